@@ -1,0 +1,36 @@
+#pragma once
+// Small helpers shared by the test programs: fixture paths, scratch folders
+// that remove themselves, and whole-file reads and writes.
+#include <string>
+
+namespace testsupport {
+
+// Full Windows path of a file below tests/, e.g. Fixture(L"config\\fixtures\\a.ini").
+std::wstring Fixture(const std::wstring& relative);
+
+// Folder of the running test program (where the build puts 7z.dll and the
+// tests' helper programs).
+std::wstring ProgramDir();
+
+// A fresh folder under the temporary folder, removed with all it holds when
+// the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    // The folder's path without a trailing backslash.
+    const std::wstring& Path() const { return path_; }
+    // Path of a name inside the folder.
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+std::string ReadBytes(const std::wstring& path);
+void WriteBytes(const std::wstring& path, const std::string& bytes);
+bool Exists(const std::wstring& path);
+
+} // namespace testsupport
