@@ -1,0 +1,11 @@
+#pragma once
+// Small text builders shared by both programs.
+#include <string>
+
+// Decimal text of a number ("%d").
+std::wstring IntToWString(int value);
+
+// The key under which the uninstall log records a component: its identifier,
+// U+007F and the decimal sum of the flags 1 (not visible), 2 (shared) and
+// 4 (needed).
+std::wstring MakeRealIdent(const std::wstring& ident, bool visible, bool shared, bool needed);

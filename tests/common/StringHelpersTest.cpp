@@ -1,0 +1,32 @@
+#include "common/StringHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MakeRealIdent, FlagBits)
+{
+    struct {
+        bool visible, shared, needed;
+        const wchar_t* expected;
+    } const cases[] = {
+        {true, false, false, L"Comp\x7f" L"0"},
+        {false, false, false, L"Comp\x7f" L"1"},
+        {true, true, false, L"Comp\x7f" L"2"},
+        {true, false, true, L"Comp\x7f" L"4"},
+        {false, true, true, L"Comp\x7f" L"7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeRealIdent(L"Comp", c.visible, c.shared, c.needed), c.expected)
+            << c.visible << c.shared << c.needed;
+    }
+}
+
+TEST(IntToWString, Decimal)
+{
+    EXPECT_EQ(IntToWString(0), L"0");
+    EXPECT_EQ(IntToWString(-42), L"-42");
+    EXPECT_EQ(IntToWString(2147483647), L"2147483647");
+}
+
+} // namespace
