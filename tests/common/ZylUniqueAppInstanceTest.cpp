@@ -1,0 +1,130 @@
+#include "common/ZylUniqueAppInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/Handles.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::wstring UniqueName(const wchar_t* what)
+{
+    static int counter = 0;
+    return std::wstring(L"ZylTest-") + what + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++counter);
+}
+
+// Starts the probe program with the arguments; an empty handle on failure.
+UniqueHandle StartProbe(const std::wstring& arguments)
+{
+    const std::wstring program = testsupport::ProgramDir() + L"\\GuardProbe.exe";
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(L'\0');
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        return UniqueHandle();
+    }
+    CloseHandle(info.hThread);
+    return UniqueHandle(info.hProcess);
+}
+
+DWORD WaitForExit(const UniqueHandle& process)
+{
+    if (WaitForSingleObject(process.Get(), 30000) != WAIT_OBJECT_0) {
+        return 0xDEAD;
+    }
+    DWORD code = 0xDEAD;
+    GetExitCodeProcess(process.Get(), &code);
+    return code;
+}
+
+// Exit code of a probe that tries the mutex and ends at once: 0 taken,
+// 13 held by someone else.
+DWORD ProbeOnce(const std::wstring& name)
+{
+    UniqueHandle probe = StartProbe(L"\"" + name + L"\"");
+    if (!probe) {
+        return 0xDEAD;
+    }
+    return WaitForExit(probe);
+}
+
+TEST(ZylUniqueAppInstanceTest, ASecondGuardFailsWhileTheFirstHoldsAndKeepsItsHandle)
+{
+    const std::wstring name = UniqueName(L"same-process");
+    ZylUniqueAppInstance first;
+    ZylUniqueAppInstance second;
+    ASSERT_TRUE(first.Create(name));
+    EXPECT_NE(nullptr, first.mutex);
+    EXPECT_FALSE(second.Create(name));
+    EXPECT_NE(nullptr, second.mutex);
+    second.Release();
+    EXPECT_EQ(nullptr, second.mutex);
+
+    first.Release();
+    EXPECT_EQ(nullptr, first.mutex);
+    EXPECT_TRUE(second.Create(name));
+}
+
+TEST(ZylUniqueAppInstanceTest, ReleaseWithoutAMutexDoesNothing)
+{
+    ZylUniqueAppInstance guard;
+    guard.Release();
+    EXPECT_EQ(nullptr, guard.mutex);
+}
+
+TEST(ZylUniqueAppInstanceTest, ARefusedNameGivesFalse)
+{
+    ZylUniqueAppInstance guard;
+    // "\" separates object directories; "Global\a\b" names a directory that does not exist.
+    EXPECT_FALSE(guard.Create(UniqueName(L"no-such-dir") + L"\\inner"));
+    EXPECT_EQ(nullptr, guard.mutex);
+}
+
+TEST(ZylUniqueAppInstanceTest, TheProcessGuardIsCreatedOnceWithoutAMutex)
+{
+    std::shared_ptr<ZylUniqueAppInstance> guard = GetUniqueAppInstance();
+    ASSERT_NE(nullptr, guard);
+    EXPECT_EQ(nullptr, guard->mutex);
+    EXPECT_EQ(guard, GetUniqueAppInstance());
+}
+
+TEST(ZylUniqueAppInstanceTest, AnotherProcessFailsWhileThisOneHolds)
+{
+    const std::wstring name = UniqueName(L"held-here");
+    ZylUniqueAppInstance guard;
+    ASSERT_TRUE(guard.Create(name));
+    EXPECT_EQ(13u, ProbeOnce(name));
+    EXPECT_EQ(0u, ProbeOnce(UniqueName(L"other-product")));
+    guard.Release();
+    EXPECT_EQ(0u, ProbeOnce(name));
+}
+
+TEST(ZylUniqueAppInstanceTest, ThisProcessFailsWhileAnotherHoldsUntilItEnds)
+{
+    const std::wstring name = UniqueName(L"held-there");
+    const std::wstring readyName = UniqueName(L"ready");
+    const std::wstring quitName = UniqueName(L"quit");
+    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+    UniqueHandle quit(CreateEventW(nullptr, TRUE, FALSE, quitName.c_str()));
+    ASSERT_TRUE(ready && quit);
+    UniqueHandle holder = StartProbe(L"\"" + name + L"\" " + readyName + L" " + quitName);
+    ASSERT_TRUE(holder);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ready.Get(), 30000));
+
+    ZylUniqueAppInstance guard;
+    EXPECT_FALSE(guard.Create(name));
+    EXPECT_EQ(13u, ProbeOnce(name));
+
+    SetEvent(quit.Get());
+    EXPECT_EQ(0u, WaitForExit(holder));
+    EXPECT_TRUE(guard.Create(name));
+}
+
+} // namespace
