@@ -1,0 +1,481 @@
+#include "common/FileHelpers.h"
+
+#include "common/GuidHelpers.h"
+#include "common/Handles.h"
+#include "common/PathHelpers.h"
+#include "common/SharedConstants.h"
+#include "common/StringHelpers.h"
+#include "common/SystemHelpers.h"
+#include "common/TimeHelpers.h"
+#include "common/ZylInstallLog.h"
+#include "common/ZylRegKey.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <cerrno>
+#include <climits>
+#include <cwchar>
+
+namespace {
+
+void LogError(const std::wstring& text)
+{
+    GetInstallLog()->WriteError(text);
+}
+
+bool IsDotName(const wchar_t* name)
+{
+    return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
+}
+
+// A shared-DLL count kept as text: read as the standard string-to-integer
+// conversion reads it (leading blanks and trailing characters allowed).
+bool ParseCount(const std::wstring& text, int& count)
+{
+    const wchar_t* begin = text.c_str();
+    wchar_t* end = nullptr;
+    errno = 0;
+    long value = std::wcstol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    count = static_cast<int>(value);
+    return true;
+}
+
+std::wstring SharedDllsPath()
+{
+    return std::wstring(SharedConstants::CurrentVersionKeyPath) + L"\\" + SharedConstants::SharedDllsKeyName;
+}
+
+// The move-aside folder's name, made once per process.
+const std::wstring& MoveAsideFolderName()
+{
+    static std::wstring name;
+    if (name.empty())
+        name = L"ZylotecInstallSetup" + GetUtcTimestamp();
+    return name;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b)
+{
+    return _wcsicmp(RemoveBackslash(a).c_str(), RemoveBackslash(b).c_str()) == 0;
+}
+
+// Why a folder must not go to the removal shell: empty, a drive or share
+// root, the temporary folder that runs the batch file, or a path that would
+// change the command line ('"' ends the quoting, a line break starts a new
+// command). Empty when the folder may be removed.
+std::wstring DeferredRemovalRefusal(const std::wstring& folder)
+{
+    if (folder.empty())
+        return L"empty path";
+    if (folder.find_first_of(L"\"\r\n") != std::wstring::npos)
+        return L"path holds a quote or a line break";
+    std::wstring withSlash = AddBackslash(folder);
+    if (PathIsRootW(withSlash.c_str()) || PathIsRootW(folder.c_str()))
+        return L"path is a root";
+    if (SameFolder(folder, GetTempPath()))
+        return L"path is the temporary folder";
+    return {};
+}
+
+// cmd.exe expands "%" in batch files; "%%" stands for one.
+std::wstring EscapePercent(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        out += c;
+        if (c == L'%')
+            out += L'%';
+    }
+    return out;
+}
+
+// The text in the OEM code page that cmd.exe reads batch files in; false
+// when a character has no exact counterpart there (a best-fit character
+// could name another folder).
+bool ToOemCodePage(const std::wstring& text, std::string& out)
+{
+    out.clear();
+    if (text.empty())
+        return true;
+    BOOL usedDefault = FALSE;
+    int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                   nullptr, 0, nullptr, &usedDefault);
+    if (size <= 0 || usedDefault)
+        return false;
+    out.resize(static_cast<size_t>(size));
+    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), &out[0], size,
+                        nullptr, &usedDefault);
+    return !usedDefault;
+}
+
+// The batch lines that remove the folder with all it holds.
+bool RemovalLines(const std::wstring& folder, std::string& lines)
+{
+    std::wstring quoted = EscapePercent(folder);
+    return ToOemCodePage(L"del /q \"" + quoted + L"\\*.*\"\r\nrd /S /q \"" + quoted + L"\"\r\n", lines);
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
+{
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file)
+        return false;
+    DWORD written = 0;
+    return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
+        && written == bytes.size();
+}
+
+bool CreateLinkWithCom(const std::wstring& target, const std::wstring& linkPath, const std::wstring& iconFile,
+                       const std::wstring& arguments, const std::wstring& workingDir,
+                       const std::wstring& description, HRESULT& created)
+{
+    ComPtr<IShellLinkW> link;
+    created = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid());
+    if (FAILED(created))
+        return false;
+    if (FAILED(link->SetPath(target.c_str())) || FAILED(link->SetWorkingDirectory(workingDir.c_str()))
+        || FAILED(link->SetArguments(arguments.c_str())) || FAILED(link->SetIconLocation(iconFile.c_str(), 0))
+        || FAILED(link->SetDescription(description.c_str())))
+        return false;
+    ComPtr<IPersistFile> file;
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())))
+        return false;
+    return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+} // namespace
+
+bool CreateDirectoryTree(const std::wstring& folder)
+{
+    if (folder.empty())
+        return false;
+    if (PathFileExistsW(folder.c_str()) || PathIsRootW(folder.c_str()))
+        return true;
+    std::wstring parent = GetParentPath(folder);
+    if (parent == folder)
+        return false;
+    if (!CreateDirectoryTree(parent))
+        return false;
+    if (CreateDirectoryW(folder.c_str(), nullptr) || CreateDirectoryW(folder.c_str(), nullptr))
+        return true;
+    // Another process may have made it meanwhile.
+    if (IsDirectory(folder))
+        return true;
+    LogError(SharedConstants::CreateDirErrorPrefix + folder);
+    return false;
+}
+
+bool IsSubDirectory(const std::wstring& folder, const WIN32_FIND_DATAW& entry)
+{
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotName(entry.cFileName))
+        return false;
+    return IsDirectory(AddBackslash(folder) + entry.cFileName);
+}
+
+void CollectSubDirectories(const std::wstring& folder, std::vector<std::wstring>& paths)
+{
+    std::wstring prefix = AddBackslash(folder);
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW((prefix + L"*").c_str(), &data));
+    if (!find)
+        return;
+    do {
+        if (!IsSubDirectory(folder, data))
+            continue;
+        std::wstring sub = prefix + data.cFileName;
+        paths.push_back(sub);
+        CollectSubDirectories(sub, paths);
+    } while (FindNextFileW(find.Get(), &data));
+}
+
+std::vector<std::wstring> ListDirectoryTree(const std::wstring& folder)
+{
+    std::vector<std::wstring> folders;
+    if (!IsDirectory(folder))
+        return folders;
+    folders.push_back(AddBackslash(folder));
+    CollectSubDirectories(folder, folders);
+    return folders;
+}
+
+void FindFilesRecursive(const std::wstring& folder, std::vector<std::wstring>& paths, const std::wstring& pattern)
+{
+    for (const std::wstring& dir : ListDirectoryTree(folder)) {
+        std::wstring prefix = AddBackslash(dir);
+        WIN32_FIND_DATAW data;
+        FindHandle find(FindFirstFileW((prefix + pattern).c_str(), &data));
+        if (!find)
+            continue;
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                paths.push_back(prefix + data.cFileName);
+        } while (FindNextFileW(find.Get(), &data));
+    }
+}
+
+bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, bool moveAside)
+{
+    if (source.empty() || !FileExists(source))
+        return false;
+    std::wstring targetDir = GetDirectoryPart(target);
+    if (!IsDirectory(targetDir))
+        CreateDirectoryTree(targetDir);
+    if (CopyFileW(source.c_str(), target.c_str(), FALSE))
+        return true;
+    if (!moveAside)
+        return false;
+    MoveFileAside(target);
+    if (CopyFileW(source.c_str(), target.c_str(), FALSE))
+        return true;
+    LogError(SharedConstants::CopyFileErrorPrefix + target);
+    return false;
+}
+
+bool MoveFileAside(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    const std::wstring& name = MoveAsideFolderName();
+    std::wstring temp = GetTempPath();
+    std::wstring folder;
+    if (!temp.empty() && temp[0] == path[0])
+        folder = AddBackslash(temp) + name + L"\\";
+    else
+        folder = AddBackslash(GetParentPath(GetParentPath(path))) + name + L"\\";
+
+    bool newFolder = false;
+    if (!IsDirectory(folder)) {
+        newFolder = true;
+        CreateDirectoryTree(folder);
+    }
+
+    std::wstring base = GetFileBaseName(path);
+    std::wstring extension = GetExtension(path);
+    std::wstring candidate;
+    for (int n = 1;; ++n) {
+        candidate = folder + L"~" + base + IntToWString(n) + L"." + extension;
+        DWORD attributes = GetFileAttributesW(candidate.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            break;
+    }
+
+    if (!MoveFileW(path.c_str(), candidate.c_str())) {
+        // Leave no empty folder behind in the product's folders.
+        if (newFolder)
+            RemoveDirectoryW(folder.c_str());
+        return false;
+    }
+    MoveFileExW(candidate.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    if (newFolder)
+        MoveFileExW(RemoveBackslash(folder).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return true;
+}
+
+int IncrementSharedDllCount(const std::wstring& path)
+{
+    ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | KEY_WOW64_32KEY);
+    if (!key.Open(SharedDllsPath(), true))
+        return 0;
+    if (!key.ValueExists(path))
+        return key.SetDword(path, 1) == ERROR_SUCCESS ? 1 : 0;
+
+    switch (key.GetValueKind(path)) {
+    case RegValueString: {
+        int count = 0;
+        if (!ParseCount(key.GetString(path), count))
+            count = 0;
+        ++count;
+        return key.SetString(path, IntToWString(count)) == ERROR_SUCCESS ? count : 0;
+    }
+    case RegValueDword: {
+        int count = key.GetDword(path) + 1;
+        return key.SetDword(path, static_cast<DWORD>(count)) == ERROR_SUCCESS ? count : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int DecrementSharedDllCount(const std::wstring& path)
+{
+    ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | KEY_WOW64_32KEY);
+    if (!key.Open(SharedDllsPath(), false) || !key.ValueExists(path))
+        return -1;
+
+    RegValueKind kind = key.GetValueKind(path);
+    int count = -1;
+    if (kind == RegValueString) {
+        if (!ParseCount(key.GetString(path), count))
+            count = -1;
+    } else if (kind == RegValueDword) {
+        count = key.GetDword(path);
+    }
+
+    if (count < 2) {
+        RegDeleteValueW(key.key, path.c_str());
+        return 0;
+    }
+    --count;
+    if (kind == RegValueString)
+        key.SetString(path, IntToWString(count));
+    else
+        key.SetDword(path, static_cast<DWORD>(count));
+    return count;
+}
+
+bool IsDirectoryEmpty(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW((AddBackslash(folder) + L"*.*").c_str(), &data));
+    if (!find)
+        return true;
+    do {
+        if (data.cFileName[0] != L'.')
+            return false;
+    } while (FindNextFileW(find.Get(), &data));
+    return true;
+}
+
+std::wstring GetFirstMissingPath(const std::wstring& path)
+{
+    if (path.empty() || PathFileExistsW(path.c_str()) || PathIsRootW(path.c_str()))
+        return {};
+    std::wstring parent = GetParentPath(path);
+    if (parent == path)
+        return {};
+    std::wstring missing = GetFirstMissingPath(parent);
+    return missing.empty() ? path : missing;
+}
+
+// A folder that cannot be removed keeps its parent non-empty, which ends the
+// walk; a root ends it too, being its own parent.
+void RemoveEmptyDirectoryChain(const std::wstring& folder)
+{
+    std::wstring current = folder;
+    while (IsDirectory(current) && IsDirectoryEmpty(current)) {
+        if (!RemoveDirectoryW(current.c_str()))
+            LogError(SharedConstants::DeleteDirErrorPrefix + current);
+        std::wstring parent = GetParentPath(current);
+        if (parent.empty() || parent == current || PathIsRootW(current.c_str()))
+            break;
+        current = parent;
+    }
+}
+
+bool DeleteFileAndEmptyParents(const std::wstring& path)
+{
+    if (path.empty())
+        return true;
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    if (!DeleteFileW(path.c_str())) {
+        LogError(SharedConstants::DeleteFileErrorPrefix + path);
+        return false;
+    }
+    std::wstring folder = GetDirectoryPart(path);
+    // A shortcut removed from the common desktop never removes the desktop.
+    if (_wcsicmp(folder.c_str(), AddBackslash(GetDesktopPath()).c_str()) == 0)
+        return true;
+    RemoveEmptyDirectoryChain(RemoveBackslash(folder));
+    return true;
+}
+
+int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
+{
+    std::string script;
+    int accepted = 0;
+    for (const std::wstring& folder : folders) {
+        std::wstring refusal = DeferredRemovalRefusal(folder);
+        std::wstring bare = RemoveBackslash(folder);
+        std::string lines;
+        // A name the OEM code page lacks is reached through its short form.
+        if (refusal.empty() && !RemovalLines(bare, lines)) {
+            std::wstring shortPath = GetShortPath(bare);
+            if (shortPath.empty() || !RemovalLines(shortPath, lines))
+                refusal = L"path cannot be written in the OEM code page";
+        }
+        if (!refusal.empty()) {
+            LogError(SharedConstants::DeleteDirErrorPrefix + folder + L" (" + refusal + L")");
+            continue;
+        }
+        script += lines;
+        ++accepted;
+    }
+    if (accepted == 0)
+        return 0;
+    script += "del \"%~f0\"\r\n";
+
+    std::wstring temp = GetTempPath();
+    std::wstring batch = AddBackslash(temp) + NewGuidString() + L".bat";
+    if (!WriteWholeFile(batch, script)) {
+        DeleteFileW(batch.c_str());
+        return 0;
+    }
+
+    OSVERSIONINFOEXW version = {};
+    bool elevate = !GetOsVersion(version) || version.dwMajorVersion > 5;
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = elevate ? L"runas" : L"open";
+    info.lpFile = batch.c_str();
+    info.lpParameters = L"";
+    info.lpDirectory = temp.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info)) {
+        DeleteFileW(batch.c_str());
+        return 0;
+    }
+    return accepted;
+}
+
+bool IsFileInUse(const std::wstring& path)
+{
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW(path.c_str(), &data));
+    if (!find)
+        return false;
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file)
+        return false;
+    LogError(L"CreateFile failure");
+    return true;
+}
+
+std::uint64_t GetFileLength(const std::wstring& path)
+{
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW(path.c_str(), &data));
+    if (!find)
+        return 0;
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool CreateLink(const std::wstring& target, const std::wstring& linkPath, const std::wstring& iconFile,
+                const std::wstring& arguments, const std::wstring& workingDir, const std::wstring& description)
+{
+    std::wstring linkDir = GetDirectoryPart(linkPath);
+    if (!IsDirectory(linkDir)) {
+        CreateDirectoryTree(linkDir);
+        if (!IsDirectory(linkDir))
+            return false;
+    }
+    HRESULT created = S_OK;
+    bool ok = CreateLinkWithCom(target, linkPath, iconFile, arguments, workingDir, description, created);
+    if (created == CO_E_NOTINITIALIZED && SUCCEEDED(CoInitialize(nullptr))) {
+        ok = CreateLinkWithCom(target, linkPath, iconFile, arguments, workingDir, description, created);
+        CoUninitialize();
+    }
+    if (!ok)
+        LogError(L"Create Link Failure");
+    return ok;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// File-system work of installing and removing: folder trees, copies over
+// locked files, shared-DLL counts, removal of emptied folders, deferred
+// removal through the command shell and shell links.
+//
+// Failures worth a trace go to the daily log at error level; every result
+// is reported through the return value, nothing is thrown.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Creates the folder and its missing parents. True when the folder exists
+// afterwards (an existing file's path counts) or is a root.
+bool CreateDirectoryTree(const std::wstring& folder);
+
+// True when the entry found in the folder is a real subfolder (not "." or
+// "..") and the folder plus its name is an existing folder.
+bool IsSubDirectory(const std::wstring& folder, const WIN32_FIND_DATAW& entry);
+
+// Appends every folder below the folder, depth first, each as the folder
+// with a backslash followed by the entry's name (no trailing backslash).
+void CollectSubDirectories(const std::wstring& folder, std::vector<std::wstring>& paths);
+
+// The folder with a trailing backslash, then every folder below it (see
+// CollectSubDirectories); empty when the folder is not an existing folder.
+std::vector<std::wstring> ListDirectoryTree(const std::wstring& folder);
+
+// Appends the full path of every file matching the pattern (such as "*.*")
+// in the folder and in every folder below it, the folder itself first.
+void FindFilesRecursive(const std::wstring& folder, std::vector<std::wstring>& paths,
+                        const std::wstring& pattern);
+
+// Copies the source over the target, creating the target's folder. With
+// moveAside a target that cannot be overwritten is moved aside (see
+// MoveFileAside) and the copy is tried once more.
+bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, bool moveAside);
+
+// Moves a file that cannot be overwritten into a process-wide move-aside
+// folder as "~<name><n>.<ext>" and marks it (and a folder made for it) for
+// deletion at the next restart. True when the file was moved.
+bool MoveFileAside(const std::wstring& path);
+
+// Shared-DLL count of the file under HKLM SharedDLLs (32-bit view), kept in
+// the value's own kind (REG_DWORD or decimal REG_SZ). Returns the new count;
+// 0 when the key cannot be opened or the value has another type.
+int IncrementSharedDllCount(const std::wstring& path);
+
+// Returns the new count; 0 when the count fell below 1 and the value was
+// deleted; -1 when the key or the value is missing.
+int DecrementSharedDllCount(const std::wstring& path);
+
+// True when the folder holds no entry whose name does not begin with a full
+// stop; a folder that cannot be listed (a missing one too) counts as empty.
+bool IsDirectoryEmpty(const std::wstring& folder);
+
+// The outermost ancestor of the path (or the path itself) that does not
+// exist; empty when the path exists, is empty or is a root.
+std::wstring GetFirstMissingPath(const std::wstring& path);
+
+// Removes the folder and then each parent while it exists and is empty;
+// never goes above the root.
+void RemoveEmptyDirectoryChain(const std::wstring& folder);
+
+// Deletes the file, then the folders it leaves empty (never the common
+// desktop). False only when the file exists and cannot be deleted.
+bool DeleteFileAndEmptyParents(const std::wstring& path);
+
+// Has the folders removed with all they hold by a hidden command shell that
+// runs on after the call returns (a batch file in the temporary folder,
+// written in the OEM code page that cmd.exe reads; a path that code page
+// lacks characters for goes in its short form). Refused, and logged: an
+// empty path, a root, the temporary folder itself, a path holding '"' or a
+// line break, and one that has no form in the OEM code page. Returns the
+// number of folders handed to the shell.
+int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders);
+
+// True when the file exists and cannot be opened for exclusive reading and
+// writing. Clears the file's attributes (read-only, hidden) on the way.
+bool IsFileInUse(const std::wstring& path);
+
+// The full size of the file in bytes; 0 when nothing is found.
+std::uint64_t GetFileLength(const std::wstring& path);
+
+// Writes a shell link at linkPath, creating its folder when missing.
+bool CreateLink(const std::wstring& target, const std::wstring& linkPath, const std::wstring& iconFile,
+                const std::wstring& arguments, const std::wstring& workingDir,
+                const std::wstring& description);
