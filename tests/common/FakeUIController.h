@@ -1,0 +1,107 @@
+#pragma once
+// A UI controller for tests: records the boxes instead of showing them,
+// answers with a set value, and pumps the test thread's messages while a
+// worker runs, giving up after ten seconds instead of hanging.
+#include "common/IUIController.h"
+#include "common/WindowMessages.h"
+#include "tests/common/MessageWindow.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Thrown by FakeUIController::Exit, so a test can see the exit code.
+struct ExitCalled {
+    int code;
+};
+
+class FakeUIController : public IUIController {
+public:
+    struct Box {
+        std::wstring kind;
+        UIMessageId id;
+        std::vector<std::wstring> args;
+    };
+
+    int ShowInfo(UIMessageId id, const std::vector<std::wstring>& args) override { return Record(L"info", id, args); }
+    int ShowWarning(UIMessageId id, const std::vector<std::wstring>& args) override
+    {
+        return Record(L"warning", id, args);
+    }
+    int ShowConfirm(UIMessageId id, const std::vector<std::wstring>& args) override
+    {
+        return Record(L"confirm", id, args);
+    }
+    int ShowCritical(UIMessageId id, const std::vector<std::wstring>& args) override
+    {
+        return Record(L"critical", id, args);
+    }
+    int ShowCheckRunConfirm(UIMessageId id, const std::vector<std::wstring>& args) override
+    {
+        return Record(L"checkrun", id, args);
+    }
+
+    void PumpUntilSignalled() override
+    {
+        if (beforePump)
+            beforePump();
+        ++pumps;
+        while (!done) {
+            DWORD woken = MsgWaitForMultipleObjects(1, &waitHandle, FALSE, 10000, QS_ALLINPUT);
+            if (woken == WAIT_OBJECT_0) {
+                done = true;
+            } else if (woken == WAIT_OBJECT_0 + 1) {
+                MSG msg;
+                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                    if (msg.message == WM_PUMP_WAKEUP)
+                        ++wakeups;
+                    DispatchMessageW(&msg);
+                }
+            } else {
+                timedOut = true;
+                return;
+            }
+        }
+    }
+
+    void StopPumping() override
+    {
+        done = true;
+        PostMessageW(window.Handle(), WM_PUMP_WAKEUP, 0, 0);
+    }
+
+    [[noreturn]] void Exit(int code) override { throw ExitCalled{code}; }
+
+    void SetWaitHandle(HANDLE thread) override
+    {
+        waitHandleAt = ++sequence;
+        waitHandle = thread;
+        done = false;
+    }
+
+    // Counts calls from either thread, so a test can tell their order.
+    static int Next() { return ++sequence; }
+
+    std::vector<Box> boxes;
+    int answer = 1;
+    std::function<void()> beforePump;
+    std::atomic<bool> done{true};
+    HANDLE waitHandle = nullptr;
+    int waitHandleAt = 0;
+    int pumps = 0;
+    int wakeups = 0;
+    bool timedOut = false;
+    MessageWindow window;
+
+private:
+    int Record(const wchar_t* kind, UIMessageId id, const std::vector<std::wstring>& args)
+    {
+        boxes.push_back({kind, id, args});
+        return answer;
+    }
+
+    static inline std::atomic<int> sequence{0};
+};
