@@ -71,12 +71,14 @@ std::wstring Utf8ToWide(const std::string& text)
 
 std::wstring AnsiToWide(const std::string& text)
 {
-    return ToWide(text, CP_ACP, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS);
+    // No MB_PRECOMPOSED (the default anyway): where the system code page is
+    // UTF-8, the call refuses that flag and every ANSI text would be lost.
+    return ToWide(text, CP_ACP, MB_ERR_INVALID_CHARS);
 }
 
 std::wstring Cp936ToWide(const std::string& text)
 {
-    return ToWide(text, 936, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS);
+    return ToWide(text, 936, MB_ERR_INVALID_CHARS);
 }
 
 std::wstring DecodeText(const std::string& text, bool utf8)

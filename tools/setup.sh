@@ -72,8 +72,14 @@ if [ ! -f "$WINEPREFIX/.zyl-ready" ]; then
   rm -rf "$WINEPREFIX"
   WINEARCH=win64 wineboot -i >/dev/null 2>&1 || true
   wineserver -w
-  wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramW6432Dir \
-       /t REG_SZ /d 'C:\Program Files' /f /reg:64 >/dev/null 2>&1
-  wineserver -w
   touch "$WINEPREFIX/.zyl-ready"
+fi
+# 64-bit Windows keeps "ProgramW6432Dir" in both registry views; Wine 8 has
+# it in neither.
+if [ ! -f "$WINEPREFIX/.zyl-values" ]; then
+  for view in 64 32; do
+    wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion' /v ProgramW6432Dir \
+         /t REG_SZ /d 'C:\Program Files' /f /reg:$view >/dev/null 2>&1
+  done
+  touch "$WINEPREFIX/.zyl-values"
 fi

@@ -210,6 +210,30 @@ TEST(ZylInstallConfigReader, KeyOrSectionGivenTwiceFailsAndChangesNothing)
     }
 }
 
+TEST(ZylInstallConfigReader, MalformedLinesFailTheRead)
+{
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"line without =", "[Install]\nProjectName=Product\nDebug\n"},
+        {"line beginning with =", "[Install]\nProjectName=Product\n=1\n"},
+        {"unmatched [", "[Install\nProjectName=Product\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        testsupport::WriteBytes(dir / L"Install.ini", c.body);
+        auto reader = IniReaderFor(dir.Path() + L"\\");
+        ASSERT_NE(reader, nullptr);
+        InstallConfig config;
+        config.ProjectName = L"before";
+        EXPECT_FALSE(reader->ReadInstallConfig(config));
+        EXPECT_EQ(config.ProjectName, L"before");
+        EXPECT_TRUE(config.ConfigFolder.empty());
+    }
+}
+
 TEST(ZylInstallConfigReader, MalformedFileListFailsAndKeepsTheList)
 {
     auto reader = IniReaderFor(FixtureFolder(L"badfiles"));
