@@ -1,0 +1,54 @@
+#include "config/FileBytes.h"
+
+#include "common/Handles.h"
+
+#include <windows.h>
+
+bool ReadFileBytes(const std::wstring& path, std::string& bytes)
+{
+    bytes.clear();
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return false;
+    }
+    LARGE_INTEGER size = {};
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7fffffff) {
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD read = 0;
+        if (!::ReadFile(file.Get(), &bytes[done], static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
+            bytes.clear();
+            return false;
+        }
+        if (read == 0) {
+            // The file shrank while it was read.
+            bytes.resize(done);
+            break;
+        }
+        done += read;
+    }
+    return true;
+}
+
+FileWriteResult WriteFileBytes(const std::wstring& path, const std::string& bytes)
+{
+    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return FileWriteResult::CannotOpen;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!::WriteFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr)
+            || written == 0) {
+            return FileWriteResult::Failed;
+        }
+        done += written;
+    }
+    return FileWriteResult::Written;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Whole-file reads and writes for the document and log files of this folder.
+#include <string>
+
+// Reads the whole file. False when it cannot be opened or read.
+bool ReadFileBytes(const std::wstring& path, std::string& bytes);
+enum class FileWriteResult { Written, CannotOpen, Failed };
+
+// Replaces the file's content (creating the file).
+FileWriteResult WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -1,0 +1,336 @@
+#include "config/ZylUninstallIniLog.h"
+
+#include "common/TextConversion.h"
+#include "tests/config/CapturedLog.h"
+#include "tests/config/UninstallLogSamples.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::Exists;
+using testsupport::Fixture;
+using testsupport::ReadBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+// Fixtures are kept with LF line ends; the files themselves have CR LF.
+std::string FixtureBytes(const std::wstring& name)
+{
+    std::string bytes;
+    for (char c : ReadBytes(Fixture(L"config\\fixtures\\uninstalllog\\" + name))) {
+        if (c == '\n') {
+            bytes += '\r';
+        }
+        bytes += c;
+    }
+    return bytes;
+}
+
+// A system whose ANSI code page cannot read the file: every decode fails.
+// Written files go out in code page 936, as on a Chinese system.
+class UnreadableCodec : public ILocaleTextCodec {
+public:
+    std::wstring Decode(const std::string&) const override { return std::wstring(); }
+    std::string Encode(const std::wstring& text) const override { return WideToCp936(text); }
+};
+
+// The content of one entry whose only line is key=value.
+std::string OneLine(const std::string& entry, const std::string& line)
+{
+    return "[" + entry + "]\r\n" + line + "\r\n";
+}
+
+} // namespace
+
+TEST(ZylUninstallIniLog, WritesTheGoldenFileInUtf8)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    samples::WriteSampleEntry(log, true);
+    log.BeginEntry(L"OldTools>\x7f" L"2", false);
+    log.SetValue(L"OldTools", L"Tools" + GetX64Marker());
+    log.SetValue(L"C:\\Old\\t.dll", L"FileCopy11");
+    log.Save();
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), FixtureBytes(L"golden.isu"));
+    EXPECT_FALSE(Exists(dir / L"p.bak"));
+}
+
+TEST(ZylUninstallIniLog, ReadsTheGoldenFile)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"p.isu", FixtureBytes(L"golden.isu"));
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    EXPECT_EQ(log.GetEntries(), (std::vector<std::wstring>{samples::ToolsEntry, L"OldTools>\x7f" L"2"}));
+    EXPECT_EQ(log.GetValue(samples::ToolsEntry, L"AppName", L""), L"Maker \u5de5\u5177");
+    EXPECT_EQ(log.GetEntryKeys(L"OldTools>\x7f" L"2"), (std::vector<std::wstring>{L"OldTools", L"C:\\Old\\t.dll"}));
+}
+
+TEST(ZylUninstallIniLog, AnsiModeWritesTheSameLayout)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", false);
+    log.BeginEntry(L"A>\x7f" L"0", false);
+    log.SetValue(L"C:\\a" + GetEscapedEqualSign() + L"b", L"FileCopy2");
+    log.SetValue(L"Version", L"1.0");
+    log.Save();
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), "[A>\x7f" "0]\r\nC:\\a\x02" "b=FileCopy2\r\nVersion=1.0\r\n");
+}
+
+TEST(ZylUninstallIniLog, SavesAlternateBetweenTheFileAndItsTwin)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    log.BeginEntry(L"E", false);
+    log.SetValue(L"k", L"1");
+    log.Save();
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), OneLine("E", "k=1"));
+    EXPECT_FALSE(Exists(dir / L"p.bak"));
+
+    log.SetValue(L"k", L"2");
+    log.Save();
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), OneLine("E", "k=1"));
+    EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=2"));
+
+    // The twin was written last: it is copied over the file.
+    log.SyncBackup();
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), OneLine("E", "k=2"));
+
+    log.SetValue(L"k", L"3");
+    log.Save();
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), OneLine("E", "k=3"));
+    EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=2"));
+    log.SyncBackup();
+    EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=3"));
+}
+
+TEST(ZylUninstallIniLog, AFailedSaveKeepsTheAlternation)
+{
+    ScratchDir dir;
+    // A folder in the file's place cannot be written.
+    ASSERT_TRUE(CreateDirectoryW((dir / L"p.isu").c_str(), nullptr));
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    log.BeginEntry(L"E", false);
+    log.SetValue(L"k", L"1");
+    log.Save();
+    EXPECT_FALSE(Exists(dir / L"p.bak"));
+    RemoveDirectoryW((dir / L"p.isu").c_str());
+    log.Save();
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), OneLine("E", "k=1"));
+}
+
+TEST(ZylUninstallIniLog, ACorruptFileOpensWithItsTwin)
+{
+    struct Case {
+        const char* name;
+        std::string main;
+    };
+    const Case cases[] = {
+        {"duplicate key", "[E]\r\nk=1\r\nk=2\r\n"},
+        {"line without =", "[E]\r\ngarbage\r\n"},
+        {"unmatched [", "[E\r\nk=1\r\n"},
+        {"no entry", ""},
+    };
+    for (const Case& c : cases) {
+        for (bool utf8 : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (utf8 ? " utf8" : " ansi"));
+            ScratchDir dir;
+            CapturedLog warnings(dir / L"daily.log");
+            WriteBytes(dir / L"p.isu", c.main);
+            WriteBytes(dir / L"p.bak", OneLine("Good", "k=v"));
+            ZylUninstallIniLog log(dir / L"p.isu", utf8);
+            EXPECT_EQ(log.GetEntries(), std::vector<std::wstring>{L"Good"});
+            // The next save repairs the file itself.
+            log.Save();
+            EXPECT_EQ(ReadBytes(dir / L"p.isu"), OneLine("Good", "k=v"));
+            if (!c.main.empty()) {
+                EXPECT_NE(warnings.Text().find(utf8 ? L"read utf8 isu Error: " : L"read isu log Error: "),
+                          std::wstring::npos);
+            }
+        }
+    }
+}
+
+TEST(ZylUninstallIniLog, UnreadableFilesStartEmpty)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"p.isu", "no ini");
+    WriteBytes(dir / L"p.bak", "[E]\r\nk\r\n");
+    ZylUninstallIniLog broken(dir / L"p.isu", true);
+    EXPECT_TRUE(broken.IsEmpty());
+    ZylUninstallIniLog missing(dir / L"none.isu", true);
+    EXPECT_TRUE(missing.IsEmpty());
+    ZylUninstallIniLog folder(dir.Path(), true);
+    EXPECT_TRUE(folder.IsEmpty());
+}
+
+TEST(ZylUninstallIniLog, AnsiModeFallsBackToCodePage936)
+{
+    ScratchDir dir;
+    const std::wstring name = L"\u5de5\u5177>\x7f" L"0";
+    WriteBytes(dir / L"p.isu", WideToCp936(L"[" + name + L"]\r\nVersion=\u7248\u672c\r\n"));
+    UnreadableCodec codec;
+    ZylUninstallIniLog log(dir / L"p.isu", false, codec);
+    EXPECT_EQ(log.GetEntries(), std::vector<std::wstring>{name});
+    EXPECT_EQ(log.GetValue(name, L"Version", L""), L"\u7248\u672c");
+}
+
+TEST(ZylUninstallIniLog, AnsiModeRoundTripsThroughTheCodePage)
+{
+    ScratchDir dir;
+    {
+        ZylUninstallIniLog log(dir / L"p.isu", false);
+        log.BeginEntry(L"Tools>\x7f" L"0", false);
+        log.SetValue(L"C:\\a\x01" L"b", L"WriteINIs");
+        log.Save();
+    }
+    ZylUninstallIniLog log(dir / L"p.isu", false);
+    EXPECT_EQ(log.GetEntryLines(L"Tools>\x7f" L"0"), std::vector<std::wstring>{L"C:\\a\x01" L"b=WriteINIs"});
+}
+
+TEST(ZylUninstallIniLog, SectionNamesEndAtTheirLastBracket)
+{
+    ScratchDir dir;
+    // Stored logs with a single "]" read as before; text after it is ignored.
+    WriteBytes(dir / L"p.isu", "[Tools [x64]>\x7f" "0]\r\nk=1\r\n  [Plain] tail\r\nk=2\r\n[a]b]c]\r\nk=3\r\n");
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    EXPECT_EQ(log.GetEntries(),
+              (std::vector<std::wstring>{L"Tools [x64]>\x7f" L"0", L"Plain", L"a]b]c"}));
+    // A repeated name is still a repeat, also when it holds a "]".
+    WriteBytes(dir / L"q.isu", "[a]b]\r\nk=1\r\n[a]b]\r\nj=2\r\n");
+    ZylUninstallIniLog repeated(dir / L"q.isu", true);
+    EXPECT_TRUE(repeated.IsEmpty());
+}
+
+TEST(ZylUninstallIniLog, KeysBeforeTheFirstEntryAreNoEntry)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"p.isu", "loose=1\r\n[E]\r\nk=1\r\n[Empty]\r\n");
+    ZylUninstallIniLog log(dir / L"p.isu", false);
+    EXPECT_EQ(log.GetEntries(), std::vector<std::wstring>{L"E"});
+}
+
+TEST(ZylUninstallIniLog, SetValueReplacesInPlaceAndAppendsNewKeys)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    log.BeginEntry(L"E", false);
+    log.SetValue(L"a", L"1");
+    log.SetValue(L"b", L"2");
+    log.SetValue(L"a", L"3");
+    log.SetValue(L"c", L"");
+    EXPECT_EQ(log.GetEntryLines(L"E"), (std::vector<std::wstring>{L"a=3", L"b=2", L"c="}));
+    EXPECT_TRUE(log.HasValue(L"a"));
+    EXPECT_FALSE(log.HasValue(L"c"));
+    EXPECT_FALSE(log.HasValue(L"z"));
+    // Keys are case-sensitive.
+    EXPECT_EQ(log.GetValue(L"E", L"A", L"-"), L"-");
+    EXPECT_EQ(log.GetValue(L"e", L"a", L"-"), L"-");
+}
+
+TEST(ZylUninstallIniLog, MoveToEndMovesTheEntryAndSaves)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    for (const wchar_t* name : {L"A", L"B", L"C"}) {
+        log.BeginEntry(name, false);
+        log.SetValue(L"x", name);
+        log.SetValue(L"y", L"2");
+    }
+    log.BeginEntry(L"B", true);
+    EXPECT_EQ(log.GetEntries(), (std::vector<std::wstring>{L"A", L"C", L"B"}));
+    EXPECT_EQ(log.GetEntryLines(L"B"), (std::vector<std::wstring>{L"x=B", L"y=2"}));
+    EXPECT_EQ(ReadBytes(dir / L"p.isu"), "[A]\r\nx=A\r\ny=2\r\n[C]\r\nx=C\r\ny=2\r\n[B]\r\nx=B\r\ny=2\r\n");
+    // A missing entry is only made current; nothing is saved.
+    log.BeginEntry(L"New", true);
+    EXPECT_FALSE(Exists(dir / L"p.bak"));
+    log.SetValue(L"k", L"v");
+    EXPECT_EQ(log.GetEntries().back(), L"New");
+}
+
+TEST(ZylUninstallIniLog, AnOrdinaryIniFileHasNoTwin)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"app.ini", false);
+    log.BeginEntry(L"Main", false);
+    log.SetValue(L"First", L"1");
+    log.Save();
+    log.BeginEntry(L"Main", false);
+    log.SetValue(L"Second", L"2");
+    log.Save();
+    log.SyncBackup();
+    EXPECT_EQ(ReadBytes(dir / L"app.ini"), "[Main]\r\nFirst=1\r\nSecond=2\r\n");
+    EXPECT_FALSE(Exists(dir / L"app.bak"));
+
+    // Nor is a ".bak" beside it ever read.
+    WriteBytes(dir / L"other.ini", "broken");
+    WriteBytes(dir / L"other.bak", "[User]\r\nk=v\r\n");
+    ZylUninstallIniLog other(dir / L"other.ini", true);
+    EXPECT_TRUE(other.IsEmpty());
+}
+
+TEST(ZylUninstallIniLog, TwinOfAnIsuNameInCapitals)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"P.ISU", true);
+    log.BeginEntry(L"E", false);
+    log.SetValue(L"k", L"1");
+    log.Save();
+    log.Save();
+    EXPECT_TRUE(Exists(dir / L"P.bak"));
+}
+
+TEST(ZylUninstallIniLog, FindEntry)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    const std::wstring x64 = GetX64Marker();
+    // A component's own entry, with its alias line.
+    log.BeginEntry(L"Suite>Tools>\x7f" L"0", false);
+    log.SetValue(L"Suite>Tools>", L"Suite>Tools>\x7f" L"0");
+    // A top-level 64-bit component kept under its alias "Legacy".
+    log.BeginEntry(L"Legacy>\x7f" L"2", false);
+    log.SetValue(L"Legacy", L"Viewer" + x64);
+    // An entry written by a build that had a build number in its caption.
+    log.BeginEntry(L"Product Build 88>Core>\x7f" L"4", false);
+    log.SetValue(L"Core", L"v");
+    // Found only by the second pass: the value holds the caption, in
+    // other letters.
+    log.BeginEntry(L"Extras>\x7f" L"0", false);
+    log.SetValue(L"Extras", L"Old pack>extras>" + x64);
+    // Found by the second pass through the "plus" rule.
+    log.BeginEntry(L"Lite>\x7f" L"0", false);
+    log.SetValue(L"Lite", L"Office");
+
+    struct Case {
+        std::wstring caption;
+        std::wstring alias;
+        std::wstring entry;
+        bool isX64;
+    };
+    const Case cases[] = {
+        {L"Suite>Tools>\x7f" L"0", L"", L"Suite>Tools>\x7f" L"0", false},
+        {L"Viewer>\x7f" L"0", L"", L"Legacy>\x7f" L"2", true},
+        {L"Product>Core>\x7f" L"4", L"", L"Product Build 88>Core>\x7f" L"4", false},
+        {L"Pack>Extras>", L"", L"Extras>\x7f" L"0", true},
+        {L"OfficePLUS>Word>", L"", L"Lite>\x7f" L"0", false},
+        {L"Nothing>\x7f" L"0", L"", L"Nothing>\x7f" L"0", false},
+    };
+    for (const Case& c : cases) {
+        bool isX64 = !c.isX64;
+        EXPECT_EQ(log.FindEntry(c.caption, c.alias, isX64), c.entry) << c.caption;
+        EXPECT_EQ(isX64, c.isX64) << c.caption;
+    }
+}
+
+TEST(ZylUninstallIniLog, FindEntryThroughTheAliasCaption)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    log.BeginEntry(L"Legacy>\x7f" L"0", false);
+    log.SetValue(L"Legacy", L"Old" + GetX64Marker());
+    bool isX64 = false;
+    EXPECT_EQ(log.FindEntry(L"Viewer>\x7f" L"0", L"Old", isX64), L"Legacy>\x7f" L"0");
+    EXPECT_TRUE(isX64);
+}
