@@ -1,0 +1,32 @@
+#pragma once
+// Every process exit code of the installer.
+enum InstallExitCode : int {
+    // A main page closed, the user declined to close a program in use or
+    // agreed to a reboot, COM or administrator rights missing.
+    ExitNormal = 0,
+    // The package descriptions cannot be prepared.
+    ExitPrepareFailed = 1,
+    ExitCancelled = 2,
+    // The configuration cannot be read or its folder cannot be entered.
+    ExitConfigFailed = 3,
+    // The installation-information folder (or, silently, the install path)
+    // cannot be created.
+    ExitFolderFailed = 4,
+    // Not enough free space to extract the program's payload.
+    ExitPayloadNoSpace = 5,
+    // A package or an archive cannot be extracted, or its folder made.
+    ExitExtractFailed = 7,
+    // Silent run: the checks before installing failed.
+    ExitSilentCheckFailed = 9,
+    // Silent run: a main or registered program is in use.
+    ExitProgramInUse = 10,
+    // The system does not meet the configured version or bitness rules.
+    ExitSystemUnsupported = 11,
+    // A file group cannot be copied or unpacked.
+    ExitFileGroupFailed = 12,
+    // Another installer or uninstaller is starting, or the same product is
+    // being installed or removed.
+    ExitAlreadyRunning = 13,
+    // Handed over to a newer registered installer.
+    ExitHandedOver = 16,
+};
