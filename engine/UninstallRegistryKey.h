@@ -16,7 +16,7 @@ struct UninstallRegistryKey {
     // "URLUpdateInfo".
     static constexpr wchar_t Publisher[] = L"Zylotec";
     static constexpr wchar_t Contact[] = L"service center";
-    static constexpr wchar_t MakerWebSite[] = L"https://www.zylotec.com/";
+    static constexpr wchar_t MakerWebSite[] = ZYL_MAKER_WEB_SITE;
 
     std::wstring DisplayName;
     // The deployed uninstaller; also the "DisplayIcon".
