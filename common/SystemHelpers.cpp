@@ -60,15 +60,14 @@ std::wstring ShellFolder(int csidl, bool fallBackToDefault)
     return path;
 }
 
-// A program-files value of the registry view given (0: the programs' own).
-// An unreadable key leaves the cache as it is.
-std::wstring CurrentVersionFolder(std::wstring& cache, const wchar_t* valueName, const wchar_t* fallbackName,
-                                  REGSAM view = 0)
+// A program-files value of the programs' own registry view. An unreadable
+// key leaves the cache as it is.
+std::wstring CurrentVersionFolder(std::wstring& cache, const wchar_t* valueName, const wchar_t* fallbackName)
 {
     if (!cache.empty()) {
         return cache;
     }
-    ZylRegKey reg(HKEY_LOCAL_MACHINE, KEY_READ | view);
+    ZylRegKey reg(HKEY_LOCAL_MACHINE, KEY_READ);
     if (!reg.Open(SharedConstants::CurrentVersionKeyPath)) {
         return std::wstring();
     }
@@ -262,11 +261,8 @@ std::wstring GetProgramFilesPath()
 
 std::wstring GetProgramFilesX64Path()
 {
-    // Windows keeps "ProgramW6432Dir" in both views; some systems (Wine)
-    // only in the 64-bit one.
     static std::wstring cache;
-    const std::wstring folder = CurrentVersionFolder(cache, L"ProgramW6432Dir", nullptr);
-    return folder.empty() ? CurrentVersionFolder(cache, L"ProgramW6432Dir", nullptr, KEY_WOW64_64KEY) : folder;
+    return CurrentVersionFolder(cache, L"ProgramW6432Dir", nullptr);
 }
 
 std::wstring GetCommonFilesPath()

@@ -27,8 +27,7 @@ std::wstring GetUserDocumentsPath();
 std::wstring GetDesktopPath();
 // From HKLM "Software\Microsoft\Windows\CurrentVersion" in the programs'
 // own 32-bit view, all "\": "ProgramFilesDir (x86)" (else "ProgramFilesDir"),
-// "ProgramFilesDir", "ProgramW6432Dir" (from the 64-bit view when the own
-// view lacks it), "CommonFilesDir".
+// "ProgramFilesDir", "ProgramW6432Dir", "CommonFilesDir".
 std::wstring GetProgramFilesX86Path();
 std::wstring GetProgramFilesPath();
 std::wstring GetProgramFilesX64Path();

@@ -347,10 +347,12 @@ int ZylRegKey::GetDword(const std::wstring& name) const
     DWORD type = REG_NONE;
     DWORD value = 0;
     DWORD size = sizeof(value);
+    // A value longer than 4 bytes does not fit and fails; a shorter one
+    // fills the low bytes.
     if (!key ||
         RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
             ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof(value)) {
+        type != REG_DWORD) {
         return -1;
     }
     return static_cast<int>(value);

@@ -78,7 +78,7 @@ public:
     // (ERROR_FILE_NOT_FOUND) from one that cannot be read or is no text
     // (ERROR_UNSUPPORTED_TYPE). type receives the registry type.
     LONG ReadText(const std::wstring& name, std::wstring& text, DWORD& type) const;
-    // A REG_DWORD value; -1 when missing, of another type or not 4 bytes long.
+    // A REG_DWORD value; -1 when missing, of another type or longer than 4 bytes.
     int GetDword(const std::wstring& name) const;
     // The text up to its first zero character; Windows status, 0 on success.
     LONG SetString(const std::wstring& name, const std::wstring& text);

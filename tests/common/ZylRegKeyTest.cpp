@@ -256,6 +256,7 @@ TEST(ZylRegKeyTest, ValueReadsByType)
     scratch.SetRaw(L"", L"dword", REG_DWORD, &dword, sizeof(dword));
     scratch.SetRaw(L"", L"minusOne", REG_DWORD, &allOnes, sizeof(allOnes));
     scratch.SetRaw(L"", L"longDword", REG_DWORD, &qword, sizeof(qword));
+    scratch.SetRaw(L"", L"shortDword", REG_DWORD, &dword, 2);
     scratch.SetRaw(L"", L"qword", REG_QWORD, &qword, sizeof(qword));
     scratch.SetRaw(L"", L"binary", REG_BINARY, binary, sizeof(binary));
     scratch.SetText(L"", L"multi", REG_MULTI_SZ, L"a");
@@ -273,6 +274,7 @@ TEST(ZylRegKeyTest, ValueReadsByType)
         {L"dword", RegValueDword, L"", L"", 42},
         {L"minusOne", RegValueDword, L"", L"", -1},
         {L"longDword", RegValueDword, L"", L"", -1},
+        {L"shortDword", RegValueDword, L"", L"", 42},
         {L"qword", RegValueNone, L"", L"", -1},
         {L"binary", RegValueBinary, L"", L"", -1},
         {L"multi", RegValueNone, L"", L"", -1},

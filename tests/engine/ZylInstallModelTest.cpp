@@ -311,6 +311,14 @@ TEST_F(ReadConfigExit, EmptyProjectGuidEndsWith3)
     EXPECT_EQ(static_cast<DWORD>(ExitConfigFailed), Probe(ProbeProgram(), folder.Path()));
 }
 
+// "Install.xml" leaves the constructor's empty ProjectGUID, so no product
+// can be named: the run is refused like one without a GUID.
+TEST_F(ReadConfigExit, XmlModeEndsWith3)
+{
+    EXPECT_EQ(static_cast<DWORD>(ExitConfigFailed), Probe(ProbeProgram(), Fixture(L"engine\\fixtures\\config-xml")));
+    EXPECT_TRUE(Exists(Fixture(L"engine\\fixtures\\config-xml\\Install.xml")));
+}
+
 TEST_F(ReadConfigExit, ProductBeingInstalledEndsWith13)
 {
     ScratchDir folder;

@@ -1,0 +1,456 @@
+#include "config/Zyl7zUnzipper.h"
+
+#include "common/FileHelpers.h"
+#include "common/PathHelpers.h"
+#include "common/SharedConstants.h"
+#include "common/ZylInstallLog.h"
+#include "config/ArchiveItemPath.h"
+#include "config/Zyl7zInStream.h"
+#include "config/ZylInstallException.h"
+
+#include <new>
+#include <utility>
+
+// The output stream of one extracted file.
+class Zyl7zOutStream final : public sevenzip::ISequentialOutStream {
+public:
+    explicit Zyl7zOutStream(HANDLE file) : file_(file) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == sevenzip::IID_ISequentialOutStream) {
+            *object = static_cast<sevenzip::ISequentialOutStream*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&references_);
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    HRESULT STDMETHODCALLTYPE Write(const void* data, sevenzip::UInt32 size, sevenzip::UInt32* processedSize) override
+    {
+        DWORD written = 0;
+        const bool ok = file_ && WriteFile(file_.Get(), data, size, &written, nullptr);
+        if (processedSize)
+            *processedSize = written;
+        return ok ? S_OK : E_FAIL;
+    }
+
+    HANDLE File() const { return file_.Get(); }
+
+    // Closes the file before the library lets go of the stream.
+    HRESULT Close()
+    {
+        if (!file_)
+            return S_OK;
+        if (CloseHandle(file_.Release()))
+            return S_OK;
+        const DWORD error = GetLastError();
+        return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+    }
+
+private:
+    ~Zyl7zOutStream() = default;
+
+    volatile LONG references_ = 1;
+    UniqueHandle file_;
+};
+
+namespace {
+
+constexpr wchar_t kContentName[] = L"[Content]";
+constexpr wchar_t kCreateFileErrorPrefix[] = L"CreateFileError";
+// The attributes that SetFileAttributesW takes; archives made on Linux carry
+// Unix mode bits in the high 16 bits.
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
+                                      FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// A property value, cleared when it goes.
+struct PropertyValue {
+    PropertyValue() { PropVariantInit(&value); }
+    ~PropertyValue() { PropVariantClear(&value); }
+    PropertyValue(const PropertyValue&) = delete;
+    PropertyValue& operator=(const PropertyValue&) = delete;
+    PROPVARIANT value;
+};
+
+HRESULT ReadItemPath(sevenzip::IInArchive* handler, sevenzip::UInt32 index, std::wstring& path)
+{
+    PropertyValue property;
+    const HRESULT result = handler->GetProperty(index, sevenzip::kpidPath, &property.value);
+    if (FAILED(result))
+        return result;
+    if (property.value.vt == VT_EMPTY) {
+        path = kContentName;
+        return S_OK;
+    }
+    if (property.value.vt != VT_BSTR)
+        return E_FAIL;
+    path.assign(property.value.bstrVal ? property.value.bstrVal : L"", SysStringLen(property.value.bstrVal));
+    if (path.empty())
+        path = kContentName;
+    return S_OK;
+}
+
+HRESULT ReadItemIsDir(sevenzip::IInArchive* handler, sevenzip::UInt32 index, bool& isDir)
+{
+    PropertyValue property;
+    const HRESULT result = handler->GetProperty(index, sevenzip::kpidIsDir, &property.value);
+    if (FAILED(result))
+        return result;
+    if (property.value.vt == VT_EMPTY) {
+        isDir = false;
+        return S_OK;
+    }
+    if (property.value.vt != VT_BOOL)
+        return E_FAIL;
+    isDir = property.value.boolVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+void LogError(const std::wstring& prefix, const std::wstring& path)
+{
+    GetInstallLog()->WriteError(prefix + path);
+}
+
+} // namespace
+
+Zyl7zUnzipper::Zyl7zUnzipper(const std::wstring& libraryFolder) : Zyl7zArchive(libraryFolder) {}
+
+Zyl7zUnzipper::~Zyl7zUnzipper()
+{
+    CloseItemStream();
+    if (handler_)
+        handler_->Close();
+}
+
+GUID Zyl7zUnzipper::GetArchiveFormat(sevenzip::IInStream* stream)
+{
+    unsigned char signature[2] = {};
+    sevenzip::UInt32 read = 0;
+    stream->Seek(0, FILE_BEGIN, nullptr);
+    stream->Read(signature, sizeof signature, &read);
+    stream->Seek(0, FILE_BEGIN, nullptr);
+    if (read == 2 && signature[0] == 'P' && signature[1] == 'K')
+        return sevenzip::CLSID_FormatZip;
+    if (read == 2 && signature[0] == 'R' && signature[1] == 'a')
+        return sevenzip::CLSID_FormatRar;
+    return sevenzip::CLSID_Format7z;
+}
+
+void Zyl7zUnzipper::Open(const std::wstring& archivePath)
+{
+    if (handler_) {
+        handler_->Close();
+        handler_.Reset();
+    }
+    ComPtr<sevenzip::IInStream> stream(Zyl7zInStream::OpenFile(archivePath));
+    if (!stream)
+        ThrowInstallException(19, archivePath);
+    const GUID format = GetArchiveFormat(stream.Get());
+    ComPtr<sevenzip::IInArchive> handler;
+    if (CreateObject(format, sevenzip::IID_IInArchive, handler.PutVoid()) != S_OK || !handler)
+        ThrowInstallException(18);
+    archivePath_ = archivePath;
+    // S_FALSE means "not an archive of this format".
+    if (handler->Open(stream.Get(), nullptr, nullptr) != S_OK)
+        ThrowInstallException(19, archivePath);
+    handler_ = std::move(handler);
+}
+
+unsigned Zyl7zUnzipper::GetItemCount()
+{
+    sevenzip::UInt32 count = 0;
+    if (!handler_ || FAILED(handler_->GetNumberOfItems(&count)))
+        return 0;
+    return count;
+}
+
+std::wstring Zyl7zUnzipper::GetItemPath(unsigned index)
+{
+    if (!handler_)
+        throw ZylComError(E_UNEXPECTED);
+    std::wstring path;
+    const HRESULT result = ReadItemPath(handler_.Get(), index, path);
+    if (FAILED(result))
+        throw ZylComError(result);
+    return path;
+}
+
+bool Zyl7zUnzipper::IsItemDir(unsigned index)
+{
+    if (!handler_)
+        throw ZylComError(E_UNEXPECTED);
+    bool isDir = false;
+    const HRESULT result = ReadItemIsDir(handler_.Get(), index, isDir);
+    if (FAILED(result))
+        throw ZylComError(result);
+    return isDir;
+}
+
+std::uint64_t Zyl7zUnzipper::GetTotalSize()
+{
+    std::uint64_t total = 0;
+    const unsigned count = GetItemCount();
+    for (unsigned i = 0; i < count; ++i) {
+        PropertyValue property;
+        if (FAILED(handler_->GetProperty(i, sevenzip::kpidSize, &property.value)))
+            continue;
+        if (property.value.vt == VT_UI8)
+            total += property.value.uhVal.QuadPart;
+        else if (property.value.vt == VT_UI4)
+            total += property.value.ulVal;
+    }
+    return total;
+}
+
+bool Zyl7zUnzipper::ExtractItem(unsigned index, const std::wstring& folder)
+{
+    const sevenzip::UInt32 indices[] = {index};
+    return Extract(indices, 1, folder);
+}
+
+bool Zyl7zUnzipper::ExtractAll(const std::wstring& folder, I7zUnZipperProgressCallBack* sink)
+{
+    if (!IsDirectory(folder) && !CreateDirectoryTree(folder)) {
+        SetError(k7zCannotCreateFolder, folder);
+        return false;
+    }
+    sink_ = sink;
+    return Extract(nullptr, sevenzip::kAllItems, folder);
+}
+
+bool Zyl7zUnzipper::Extract(const sevenzip::UInt32* indices, sevenzip::UInt32 count, const std::wstring& folder)
+{
+    if (!handler_) {
+        SetError(k7zExtractFailed, archivePath_);
+        return false;
+    }
+    targetFolder_ = AddBackslash(folder);
+    // The object lives on its owner's stack: this reference keeps the
+    // library's releases from ever bringing the count to zero.
+    AddRef();
+    const HRESULT result = handler_->Extract(indices, count, 0, this);
+    Release();
+    CloseItemStream();
+    targetFolder_.clear();
+    if (result != S_OK && errorCode_ == k7zNoError) {
+        LogError(SharedConstants::ExtractFileErrorPrefix, archivePath_);
+        SetError(k7zExtractFailed, archivePath_);
+    }
+    return errorCode_ == k7zNoError;
+}
+
+void Zyl7zUnzipper::SetError(int code, const std::wstring& path)
+{
+    if (errorCode_ != k7zNoError)
+        return;
+    errorCode_ = code;
+    errorPath_ = path;
+}
+
+HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == sevenzip::IID_IProgress || iid == sevenzip::IID_IArchiveExtractCallback) {
+        *object = static_cast<sevenzip::IArchiveExtractCallback*>(this);
+        AddRef();
+        return S_OK;
+    }
+    // The password interface included: encrypted archives are not extracted.
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE Zyl7zUnzipper::AddRef()
+{
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+}
+
+ULONG STDMETHODCALLTYPE Zyl7zUnzipper::Release()
+{
+    return static_cast<ULONG>(InterlockedDecrement(&references_));
+}
+
+// Nothing thrown by a sink may cross the library's frames.
+HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::SetTotal(sevenzip::UInt64 total)
+{
+    try {
+        if (sink_)
+            sink_->OnProgress(archivePath_, true, total);
+        return S_OK;
+    } catch (...) {
+        return E_ABORT;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::SetCompleted(const sevenzip::UInt64* completeValue)
+{
+    try {
+        if (sink_ && completeValue)
+            sink_->OnProgress(archivePath_, false, *completeValue);
+        return S_OK;
+    } catch (...) {
+        return E_ABORT;
+    }
+}
+
+HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::GetStream(sevenzip::UInt32 index, sevenzip::ISequentialOutStream** outStream,
+                                                   sevenzip::Int32 askExtractMode)
+{
+    if (!outStream)
+        return E_POINTER;
+    *outStream = nullptr;
+    try {
+        CloseItemStream();
+        itemDiskPath_.clear();
+        itemIsDir_ = false;
+        itemAttributesDefined_ = false;
+        itemWriteTimeDefined_ = false;
+        if (askExtractMode != sevenzip::kAskExtract)
+            return S_OK;
+        return OpenItemStream(index, outStream);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}
+
+HRESULT Zyl7zUnzipper::OpenItemStream(sevenzip::UInt32 index, sevenzip::ISequentialOutStream** outStream)
+{
+    std::wstring path;
+    HRESULT result = ReadItemPath(handler_.Get(), index, path);
+    if (FAILED(result))
+        return result;
+    {
+        PropertyValue property;
+        result = handler_->GetProperty(index, sevenzip::kpidAttrib, &property.value);
+        if (FAILED(result))
+            return result;
+        if (property.value.vt == VT_UI4) {
+            itemAttributesDefined_ = true;
+            itemAttributes_ = property.value.ulVal;
+        } else if (property.value.vt != VT_EMPTY) {
+            return E_FAIL;
+        }
+    }
+    result = ReadItemIsDir(handler_.Get(), index, itemIsDir_);
+    if (FAILED(result))
+        return result;
+    {
+        PropertyValue property;
+        result = handler_->GetProperty(index, sevenzip::kpidMTime, &property.value);
+        if (FAILED(result))
+            return result;
+        if (property.value.vt == VT_FILETIME) {
+            itemWriteTimeDefined_ = true;
+            itemWriteTime_ = property.value.filetime;
+        } else if (property.value.vt != VT_EMPTY) {
+            return E_FAIL;
+        }
+    }
+
+    if (!IsSafeArchiveItemPath(path)) {
+        LogError(SharedConstants::ExtractFileErrorPrefix, path);
+        SetError(k7zExtractFailed, path);
+        return E_ABORT;
+    }
+    const size_t lastSeparator = path.find_last_of(L"\\/");
+    if (lastSeparator != std::wstring::npos) {
+        const std::wstring folder = targetFolder_ + path.substr(0, lastSeparator);
+        if (!IsDirectory(folder) && !CreateDirectoryTree(folder)) {
+            SetError(k7zCannotCreateFolder, folder);
+            return E_ABORT;
+        }
+    }
+    itemDiskPath_ = targetFolder_ + path;
+
+    if (itemIsDir_) {
+        if (!IsDirectory(itemDiskPath_) && !CreateDirectoryTree(itemDiskPath_)) {
+            LogError(SharedConstants::CreateDirErrorPrefix, itemDiskPath_);
+            SetError(k7zCannotCreateFolder, itemDiskPath_);
+            return E_ABORT;
+        }
+        return S_OK;
+    }
+
+    if (FileExists(itemDiskPath_)) {
+        const DWORD attributes = GetFileAttributesW(itemDiskPath_.c_str());
+        SetFileAttributesW(itemDiskPath_.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (!DeleteFileW(itemDiskPath_.c_str()) && !MoveFileAside(itemDiskPath_))
+            LogError(SharedConstants::DeleteFileErrorPrefix, itemDiskPath_);
+    }
+    HANDLE file = CreateFileW(itemDiskPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        LogError(kCreateFileErrorPrefix, itemDiskPath_);
+        SetError(k7zCannotCreateFile, itemDiskPath_);
+        return E_ABORT;
+    }
+    auto* stream = new (std::nothrow) Zyl7zOutStream(file);
+    if (!stream) {
+        CloseHandle(file);
+        return E_OUTOFMEMORY;
+    }
+    outStream_.Reset(stream);
+    stream->AddRef();
+    *outStream = stream;
+    return S_OK;
+}
+
+HRESULT Zyl7zUnzipper::CloseItemStream()
+{
+    if (!outStream_)
+        return S_OK;
+    if (itemWriteTimeDefined_ && outStream_->File())
+        SetFileTime(outStream_->File(), nullptr, nullptr, &itemWriteTime_);
+    const HRESULT result = outStream_->Close();
+    outStream_.Reset();
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::PrepareOperation(sevenzip::Int32 askExtractMode)
+{
+    extractMode_ = askExtractMode == sevenzip::kAskExtract;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::SetOperationResult(sevenzip::Int32 opRes)
+{
+    try {
+        const bool wroteFile = static_cast<bool>(outStream_);
+        const HRESULT closed = CloseItemStream();
+        if (!extractMode_ || itemDiskPath_.empty())
+            return closed;
+        if (opRes != sevenzip::kOperationOk) {
+            // A file that failed its check must not pass for the item.
+            if (wroteFile)
+                DeleteFileW(itemDiskPath_.c_str());
+            LogError(SharedConstants::ExtractFileErrorPrefix, itemDiskPath_);
+            SetError(k7zExtractFailed, itemDiskPath_);
+            return E_ABORT;
+        }
+        if (itemAttributesDefined_) {
+            const DWORD attributes = itemAttributes_ & kSettableAttributes;
+            SetFileAttributesW(itemDiskPath_.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+        }
+        return closed;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
+}

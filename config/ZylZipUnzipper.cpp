@@ -1,0 +1,480 @@
+#include "config/ZylZipUnzipper.h"
+
+#include "common/FileHelpers.h"
+#include "common/Handles.h"
+#include "common/PathHelpers.h"
+#include "common/TextConversion.h"
+#include "config/ArchiveItemPath.h"
+
+#include <zlib.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kEndRecordSignature = 0x06054b50;
+constexpr std::uint32_t kCentralRecordSignature = 0x02014b50;
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kCentralRecordSize = 46;
+constexpr size_t kLocalHeaderSize = 30;
+// The end record lies within the last 64 KB: its comment is at most that long.
+constexpr std::uint64_t kEndRecordSearch = 0xFFFF;
+constexpr std::uint16_t kMethodStored = 0;
+constexpr std::uint16_t kMethodDeflated = 8;
+constexpr std::uint16_t kFlagDataDescriptor = 0x0008;
+constexpr std::uint16_t kFlagUtf8Name = 0x0800;
+constexpr std::uint16_t kExtendedTimestampId = 0x5455; // "UT"
+constexpr DWORD kUnixDirectory = 0x40000000;
+constexpr DWORD kBufferSize = 64 * 1024;
+
+std::uint16_t Le16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t Le32(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Reads exactly size bytes at the offset.
+bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD size)
+{
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file, out, size, &got, &at) || got == 0)
+            return false;
+        out += got;
+        offset += got;
+        size -= got;
+    }
+    return true;
+}
+
+bool WriteAll(HANDLE file, const unsigned char* data, DWORD size)
+{
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, data, size, &written, nullptr) || written == 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+FILETIME UnixTimeToFileTime(std::uint32_t seconds)
+{
+    // 100-nanosecond steps between 1601-01-01 and 1970-01-01.
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(seconds) + 11644473600ULL) * 10000000ULL;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return time;
+}
+
+DWORD AttributesFromExternal(std::uint32_t external)
+{
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    if (external & (kUnixDirectory | 0x10))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if (external & 0x20)
+        attributes |= FILE_ATTRIBUTE_ARCHIVE;
+    if (external & 0x2)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (external & 0x1)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    if (external & 0x4)
+        attributes |= FILE_ATTRIBUTE_SYSTEM;
+    return attributes;
+}
+
+// Takes the times of the first extended-timestamp block, reading each block
+// by its full size and nothing beyond it.
+void ApplyExtendedTimestamp(const std::vector<unsigned char>& extra, ZipEntry& entry)
+{
+    size_t pos = 0;
+    while (pos + 4 <= extra.size()) {
+        const std::uint16_t id = Le16(&extra[pos]);
+        const size_t size = Le16(&extra[pos + 2]);
+        const size_t begin = pos + 4;
+        if (begin + size > extra.size())
+            return;
+        if (id == kExtendedTimestampId) {
+            if (size < 1)
+                return;
+            const unsigned char flags = extra[begin];
+            size_t at = 1;
+            FILETIME* targets[] = {&entry.writeTime, &entry.accessTime, &entry.creationTime};
+            for (int bit = 0; bit < 3; ++bit) {
+                if (!(flags & (1 << bit)))
+                    continue;
+                if (at + 4 > size)
+                    return;
+                *targets[bit] = UnixTimeToFileTime(Le32(&extra[begin + at]));
+                at += 4;
+            }
+            return;
+        }
+        pos = begin + size;
+    }
+}
+
+std::wstring WithBackslashes(std::wstring path)
+{
+    for (auto& c : path) {
+        if (c == L'/')
+            c = L'\\';
+    }
+    return path;
+}
+
+} // namespace
+
+std::wstring ZipEntryName(const ZipEntry& entry)
+{
+    return DecodeText(entry.name, entry.utf8Name);
+}
+
+struct ZylZipUnzipper::Archive {
+    UniqueHandle file;
+    std::uint32_t entryCount = 0;
+    // Where the archive's own offset 0 lies in the file.
+    std::uint64_t shift = 0;
+    std::vector<unsigned char> centralDirectory;
+    // Start of each well-formed central-directory record, in stored order.
+    std::vector<size_t> records;
+    // Where the cached entry's data begins, and what decoding it needs.
+    std::uint64_t dataOffset = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc = 0;
+};
+
+ZylZipUnzipper::ZylZipUnzipper() = default;
+
+ZylZipUnzipper::~ZylZipUnzipper() = default;
+
+int ZylZipUnzipper::Open(const std::wstring& zipPath)
+{
+    if (archive_)
+        return kZipAlreadyOpen;
+    wchar_t current[MAX_PATH] = {};
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+    rootFolder_ = AddBackslash(length < MAX_PATH ? std::wstring(current, length) : std::wstring());
+    zipPath_ = zipPath;
+
+    try {
+        auto archive = std::make_unique<Archive>();
+        archive->file.Reset(CreateFileW(zipPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!archive->file)
+            return kZipCannotOpen;
+        HANDLE file = archive->file.Get();
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(file, &size))
+            return kZipNoEndRecord;
+        const std::uint64_t fileSize = static_cast<std::uint64_t>(size.QuadPart);
+
+        const std::uint64_t tailSize = fileSize < kEndRecordSearch ? fileSize : kEndRecordSearch;
+        const std::uint64_t tailStart = fileSize - tailSize;
+        std::vector<unsigned char> tail(static_cast<size_t>(tailSize));
+        if (tailSize < kEndRecordSize || !ReadAt(file, tailStart, tail.data(), static_cast<DWORD>(tailSize)))
+            return kZipNoEndRecord;
+        // The whole record must fit; the one nearest the end of the file wins.
+        size_t found = tail.size();
+        for (size_t i = tail.size() - kEndRecordSize + 1; i-- > 0;) {
+            if (Le32(&tail[i]) == kEndRecordSignature) {
+                found = i;
+                break;
+            }
+        }
+        if (found == tail.size())
+            return kZipNoEndRecord;
+        const unsigned char* end = &tail[found];
+        const std::uint64_t endPosition = tailStart + found;
+        const std::uint16_t disk = Le16(end + 4);
+        const std::uint16_t centralDisk = Le16(end + 6);
+        const std::uint16_t entriesOnDisk = Le16(end + 8);
+        const std::uint16_t entries = Le16(end + 10);
+        const std::uint32_t centralSize = Le32(end + 12);
+        const std::uint32_t centralOffset = Le32(end + 16);
+        if (disk != 0 || centralDisk != 0 || entriesOnDisk != entries)
+            return kZipBadEndRecord;
+        if (endPosition < static_cast<std::uint64_t>(centralOffset) + centralSize)
+            return kZipBadEndRecord;
+        archive->shift = endPosition - (static_cast<std::uint64_t>(centralOffset) + centralSize);
+        archive->entryCount = entries;
+
+        archive->centralDirectory.resize(centralSize);
+        if (centralSize > 0 &&
+            !ReadAt(file, archive->shift + centralOffset, archive->centralDirectory.data(), centralSize))
+            return kZipNoEndRecord;
+        const auto& cd = archive->centralDirectory;
+        size_t pos = 0;
+        archive->records.reserve(entries);
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            if (pos + kCentralRecordSize > cd.size() || Le32(&cd[pos]) != kCentralRecordSignature)
+                break;
+            const size_t length =
+                kCentralRecordSize + Le16(&cd[pos + 28]) + Le16(&cd[pos + 30]) + Le16(&cd[pos + 32]);
+            if (pos + length > cd.size())
+                break;
+            archive->records.push_back(pos);
+            pos += length;
+        }
+        archive_ = std::move(archive);
+        cachedIndex_ = -1;
+        return kZipOk;
+    } catch (const std::bad_alloc&) {
+        return kZipNoEndRecord;
+    }
+}
+
+int ZylZipUnzipper::GetItem(int index, ZipEntry& entry)
+{
+    const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
+    if (index < -1 || index >= count)
+        return kZipBadIndex;
+    if (index == -1) {
+        entry = ZipEntry();
+        entry.index = count;
+        return kZipOk;
+    }
+    if (index == cachedIndex_) {
+        entry = cachedEntry_;
+        return kZipOk;
+    }
+    return ReadEntry(index, entry);
+}
+
+int ZylZipUnzipper::ReadEntry(int index, ZipEntry& entry)
+{
+    Archive& archive = *archive_;
+    if (static_cast<size_t>(index) >= archive.records.size())
+        return kZipBadHeader;
+    const unsigned char* record = &archive.centralDirectory[archive.records[index]];
+    const std::uint16_t flags = Le16(record + 8);
+    const std::uint16_t method = Le16(record + 10);
+    const std::uint16_t dosTime = Le16(record + 12);
+    const std::uint16_t dosDate = Le16(record + 14);
+    const std::uint32_t crc = Le32(record + 16);
+    const std::uint32_t compressedSize = Le32(record + 20);
+    const std::uint32_t uncompressedSize = Le32(record + 24);
+    const std::uint16_t nameLength = Le16(record + 28);
+    const std::uint32_t external = Le32(record + 38);
+    const std::uint32_t localOffset = Le32(record + 42);
+
+    unsigned char local[kLocalHeaderSize];
+    const std::uint64_t localPosition = archive.shift + localOffset;
+    if (!ReadAt(archive.file.Get(), localPosition, local, sizeof local))
+        return kZipBadHeader;
+    if (Le32(local) != kLocalHeaderSignature || Le16(local + 8) != method ||
+        (method != kMethodStored && method != kMethodDeflated) || Le16(local + 26) != nameLength)
+        return kZipBadHeader;
+    if (!(flags & kFlagDataDescriptor) &&
+        (Le32(local + 14) != crc || Le32(local + 18) != compressedSize || Le32(local + 22) != uncompressedSize))
+        return kZipBadHeader;
+    const std::uint16_t extraLength = Le16(local + 28);
+    std::vector<unsigned char> extra(extraLength);
+    if (extraLength > 0 &&
+        !ReadAt(archive.file.Get(), localPosition + kLocalHeaderSize + nameLength, extra.data(), extraLength))
+        return kZipBadExtraField;
+
+    ZipEntry read;
+    read.index = index;
+    read.name.assign(reinterpret_cast<const char*>(record + kCentralRecordSize), nameLength);
+    read.utf8Name = (flags & kFlagUtf8Name) != 0;
+    read.attributes = AttributesFromExternal(external);
+    FILETIME dos = {};
+    DosDateTimeToFileTime(dosDate, dosTime, &dos);
+    read.accessTime = read.creationTime = read.writeTime = dos;
+    ApplyExtendedTimestamp(extra, read);
+    read.compressedSize = compressedSize;
+    read.uncompressedSize = uncompressedSize;
+
+    archive.dataOffset = localPosition + kLocalHeaderSize + nameLength + extraLength;
+    archive.method = method;
+    archive.crc = crc;
+    cachedEntry_ = read;
+    cachedIndex_ = index;
+    entry = read;
+    return kZipOk;
+}
+
+int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
+{
+    const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
+    if (index < 0 || index >= count)
+        return kZipBadIndex;
+    ZipEntry entry;
+    const int read = GetItem(index, entry);
+    if (read != kZipOk)
+        return read;
+
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        const std::wstring name = ZipEntryName(entry);
+        if (!IsSafeArchiveItemPath(name))
+            return kZipUnsafeName;
+        CreateDirectoryTree(rootFolder_ + WithBackslashes(name));
+        return kZipOk;
+    }
+
+    const size_t lastSeparator = target.find_last_of(L"\\/");
+    if (lastSeparator != std::wstring::npos) {
+        const std::wstring folder = WithBackslashes(target.substr(0, lastSeparator + 1));
+        const bool absolute = folder[0] == L'\\' || (folder.size() > 1 && folder[1] == L':');
+        const std::wstring path =
+            absolute || folder.find(L"..\\") != std::wstring::npos ? folder : rootFolder_ + folder;
+        if (!IsDirectory(path))
+            CreateDirectoryTree(path);
+    }
+
+    UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  entry.attributes & ~FILE_ATTRIBUTE_DIRECTORY, nullptr));
+    if (!file)
+        return kZipCannotOpen;
+    const bool diskFile = GetFileType(file.Get()) == FILE_TYPE_DISK;
+    const int copied = CopyEntryData(file.Get());
+    if (copied == kZipOk && diskFile)
+        SetFileTime(file.Get(), &entry.creationTime, &entry.accessTime, &entry.writeTime);
+    file.Reset();
+    if (copied != kZipOk && diskFile) {
+        // A half-written or corrupt file must not pass for the entry.
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(target.c_str());
+    }
+    return copied;
+}
+
+int ZylZipUnzipper::CopyEntryData(HANDLE target)
+{
+    const Archive& archive = *archive_;
+    const ZipEntry& entry = cachedEntry_;
+    try {
+        std::vector<unsigned char> input(kBufferSize);
+        std::vector<unsigned char> output;
+        z_stream stream = {};
+        const bool deflated = archive.method == kMethodDeflated;
+        if (deflated) {
+            output.resize(kBufferSize);
+            if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+                return kZipDataError;
+        }
+        std::uint64_t remaining = entry.compressedSize;
+        std::uint64_t offset = archive.dataOffset;
+        std::uint64_t produced = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        int status = Z_OK;
+        bool failed = false;
+        while (!failed && remaining > 0 && status != Z_STREAM_END) {
+            const DWORD chunk = remaining < kBufferSize ? static_cast<DWORD>(remaining) : kBufferSize;
+            if (!ReadAt(archive.file.Get(), offset, input.data(), chunk)) {
+                failed = true;
+                break;
+            }
+            offset += chunk;
+            remaining -= chunk;
+            if (!deflated) {
+                crc = crc32(crc, input.data(), chunk);
+                produced += chunk;
+                failed = !WriteAll(target, input.data(), chunk);
+                continue;
+            }
+            stream.next_in = input.data();
+            stream.avail_in = chunk;
+            do {
+                stream.next_out = output.data();
+                stream.avail_out = kBufferSize;
+                status = inflate(&stream, Z_NO_FLUSH);
+                if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                    failed = true;
+                    break;
+                }
+                const DWORD have = kBufferSize - stream.avail_out;
+                crc = crc32(crc, output.data(), have);
+                produced += have;
+                if (have > 0 && !WriteAll(target, output.data(), have)) {
+                    failed = true;
+                    break;
+                }
+            } while (stream.avail_out == 0 && status != Z_STREAM_END);
+        }
+        if (deflated) {
+            // An empty entry may be stored as deflated with no data at all.
+            if (status != Z_STREAM_END && entry.compressedSize != 0)
+                failed = true;
+            inflateEnd(&stream);
+        }
+        if (failed || produced != entry.uncompressedSize || crc != archive.crc)
+            return kZipDataError;
+        return kZipOk;
+    } catch (const std::bad_alloc&) {
+        return kZipDataError;
+    }
+}
+
+int ZylZipUnzipper::UnzipAll(const std::wstring& folder, ZYLXUNZIP::IUnzipProgressCallBack* sink)
+{
+    sink_ = sink;
+    const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
+    if (sink_)
+        sink_->OnProgress(zipPath_, true, static_cast<std::uint64_t>(count));
+    std::wstring root = folder;
+    if (!root.empty() && root.back() != L'\\' && root.back() != L'/')
+        root += L'\\';
+    if (!IsDirectory(root))
+        CreateDirectoryTree(root);
+
+    for (int i = 0; i < count; ++i) {
+        ZipEntry entry;
+        const int read = GetItem(i, entry);
+        if (read != kZipOk)
+            return read;
+        const std::wstring name = ZipEntryName(entry);
+        if (!IsSafeArchiveItemPath(name))
+            return kZipUnsafeName;
+        const std::wstring target = root + WithBackslashes(name);
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!IsDirectory(target) && !CreateDirectoryTree(target))
+                return kZipCannotOpen;
+        } else {
+            const std::wstring targetFolder = GetDirectoryPart(target);
+            if (!IsDirectory(targetFolder))
+                CreateDirectoryTree(targetFolder);
+            const int unzipped = UnzipItem(i, target);
+            if (unzipped != kZipOk)
+                return unzipped;
+        }
+        if (sink_)
+            sink_->OnProgress(zipPath_, false, static_cast<std::uint64_t>(i));
+    }
+    if (sink_)
+        sink_->OnProgress(zipPath_, false, static_cast<std::uint64_t>(count));
+    return kZipOk;
+}
+
+std::uint64_t ZylZipUnzipper::GetTotalSize()
+{
+    const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
+    std::uint64_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        ZipEntry entry;
+        if (GetItem(i, entry) == kZipOk)
+            total += entry.uncompressedSize;
+    }
+    return total;
+}
+
+void ZylZipUnzipper::Close()
+{
+    archive_.reset();
+    cachedIndex_ = -1;
+    sink_ = nullptr;
+}

@@ -1,0 +1,323 @@
+#include "config/ZylZipUnzipper.h"
+
+#include "common/PathHelpers.h"
+#include "tests/config/UnixTools.h"
+#include "tests/config/ZipTestWriter.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+class RecordingSink : public ZYLXUNZIP::IUnzipProgressCallBack {
+public:
+    void OnProgress(const std::wstring& archiveName, bool isTotal, std::uint64_t value) override
+    {
+        names.push_back(archiveName);
+        calls.emplace_back(isTotal, value);
+    }
+    std::vector<std::wstring> names;
+    std::vector<std::pair<bool, std::uint64_t>> calls;
+};
+
+FILETIME DosTime()
+{
+    FILETIME time = {};
+    DosDateTimeToFileTime(ziptest::kDosDate, ziptest::kDosTime, &time);
+    return time;
+}
+
+FILETIME FromUnix(std::uint64_t seconds)
+{
+    const std::uint64_t ticks = (seconds + 11644473600ULL) * 10000000ULL;
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return time;
+}
+
+bool Same(const FILETIME& a, const FILETIME& b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+std::string Le32(std::uint32_t v)
+{
+    std::string out;
+    ziptest::Put32(out, v);
+    return out;
+}
+
+const std::string kText = "The same bytes, stored and deflated. The same bytes, stored and deflated.\n";
+
+} // namespace
+
+TEST(ZylZipUnzipper, StoredAndDeflatedEntriesExtractToTheSameBytes)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("stored.txt", kText, 0),
+                                                  ziptest::File("deflated.txt", kText, 8)}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipOk, zip.UnzipItem(0, dir / L"out\\stored.txt"));
+    EXPECT_EQ(kZipOk, zip.UnzipItem(1, dir / L"out\\deflated.txt"));
+    zip.Close();
+    EXPECT_EQ(kText, ReadBytes(dir / L"out\\stored.txt"));
+    EXPECT_EQ(kText, ReadBytes(dir / L"out\\deflated.txt"));
+}
+
+TEST(ZylZipUnzipper, ReadsAZipAppendedToAProgramAsIfItBeganAtItsOwnData)
+{
+    ScratchDir dir;
+    const std::string program = ReadBytes(GetModulePath());
+    const std::string payload = ziptest::BuildZip({ziptest::File("Install.ini", "[Install]\n"),
+                                                   ziptest::File("Files.ini", "[Files]\n", 0)});
+    WriteBytes(dir / L"Setup.exe", program + payload);
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"Setup.exe"));
+    EXPECT_EQ(kZipOk, zip.UnzipAll(dir / L"payload\\", nullptr));
+    zip.Close();
+    EXPECT_EQ("[Install]\n", ReadBytes(dir / L"payload\\Install.ini"));
+    EXPECT_EQ("[Files]\n", ReadBytes(dir / L"payload\\Files.ini"));
+}
+
+TEST(ZylZipUnzipper, OpenResults)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"plain.exe", std::string(100000, 'x'));
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("a.txt", "a")}));
+    std::string twoDisks = ziptest::BuildZip({ziptest::File("a.txt", "a")});
+    twoDisks[twoDisks.size() - 22 + 4] = 1;
+
+    ZylZipUnzipper zip;
+    EXPECT_EQ(kZipCannotOpen, zip.Open(dir / L"missing.zip"));
+    EXPECT_EQ(kZipNoEndRecord, zip.Open(dir / L"plain.exe"));
+    WriteBytes(dir / L"disks.zip", twoDisks);
+    EXPECT_EQ(kZipBadEndRecord, zip.Open(dir / L"disks.zip"));
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipAlreadyOpen, zip.Open(dir / L"a.zip"));
+    zip.Close();
+    EXPECT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    zip.Close();
+}
+
+TEST(ZylZipUnzipper, IndexMinusOneGivesTheCountAndTheCountIsOutOfRange)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("a.txt", "aaa"), ziptest::File("b.txt", "bbbbb")}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    ZipEntry entry;
+    EXPECT_EQ(kZipOk, zip.GetItem(-1, entry));
+    EXPECT_EQ(2, entry.index);
+    EXPECT_TRUE(entry.name.empty());
+    EXPECT_EQ(kZipBadIndex, zip.GetItem(2, entry));
+    EXPECT_EQ(kZipBadIndex, zip.GetItem(-2, entry));
+    EXPECT_EQ(kZipBadIndex, zip.UnzipItem(2, dir / L"x.txt"));
+    ASSERT_EQ(kZipOk, zip.GetItem(1, entry));
+    EXPECT_EQ("b.txt", entry.name);
+    EXPECT_EQ(5u, entry.uncompressedSize);
+    EXPECT_EQ(8u, zip.GetTotalSize());
+    zip.Close();
+}
+
+TEST(ZylZipUnzipper, TotalSizeKeepsAll64Bits)
+{
+    ScratchDir dir;
+    ziptest::Entry big = ziptest::File("big1.bin", "", 0);
+    big.claimSize = true;
+    big.claimedSize = 0xF0000000u;
+    ziptest::Entry big2 = big;
+    big2.name = "big2.bin";
+    WriteBytes(dir / L"big.zip", ziptest::BuildZip({big, big2}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"big.zip"));
+    EXPECT_EQ(0x1E0000000ULL, zip.GetTotalSize());
+    zip.Close();
+}
+
+TEST(ZylZipUnzipper, MethodOtherThanStoredOrDeflatedGives0x700)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"bz.zip",
+               ziptest::BuildZip({ziptest::File("ok.txt", "ok"), ziptest::File("bzip2.txt", "BZh9...", 12)}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"bz.zip"));
+    ZipEntry entry;
+    EXPECT_EQ(kZipBadHeader, zip.GetItem(1, entry));
+    EXPECT_EQ(kZipBadHeader, zip.UnzipAll(dir / L"out\\", nullptr));
+    zip.Close();
+    EXPECT_EQ("ok", ReadBytes(dir / L"out\\ok.txt"));
+    EXPECT_FALSE(Exists(dir / L"out\\bzip2.txt"));
+}
+
+TEST(ZylZipUnzipper, RefusesNamesThatLeaveTheTargetFolder)
+{
+    const char* names[] = {"../evil.txt",  "sub/../../evil.txt", "..\\evil.txt", "/evil.txt",
+                           "\\evil.txt",   "C:evil.txt",         "C:/evil.txt",  "sub/.../evil.txt",
+                           "../evil-dir/"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        const std::string bad = name;
+        ziptest::Entry entry = bad.back() == '/' ? ziptest::Folder(bad) : ziptest::File(bad, "evil");
+        WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("first.txt", "first"), entry}));
+        RecordingSink sink;
+        ZylZipUnzipper zip;
+        ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+        EXPECT_EQ(kZipUnsafeName, zip.UnzipAll(dir / L"target\\sub\\", &sink));
+        zip.Close();
+        EXPECT_TRUE(Exists(dir / L"target\\sub\\first.txt"));
+        EXPECT_FALSE(Exists(dir / L"target\\evil.txt"));
+        EXPECT_FALSE(Exists(dir / L"evil.txt"));
+        EXPECT_FALSE(Exists(dir / L"target\\evil-dir"));
+        EXPECT_FALSE(Exists(L"C:\\evil.txt"));
+        EXPECT_NE(std::make_pair(false, std::uint64_t(2)), sink.calls.back());
+    }
+}
+
+TEST(ZylZipUnzipper, CrcMismatchIsAnErrorAndLeavesNoFile)
+{
+    for (std::uint16_t method : {0, 8}) {
+        SCOPED_TRACE(method);
+        ScratchDir dir;
+        ziptest::Entry entry = ziptest::File("bad.txt", kText, method);
+        entry.wrongCrc = true;
+        WriteBytes(dir / L"a.zip", ziptest::BuildZip({entry}));
+        ZylZipUnzipper zip;
+        ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+        EXPECT_EQ(kZipDataError, zip.UnzipItem(0, dir / L"bad.txt"));
+        zip.Close();
+        EXPECT_FALSE(Exists(dir / L"bad.txt"));
+    }
+}
+
+TEST(ZylZipUnzipper, ExtendedTimestampGivesTheTimesItHolds)
+{
+    const std::uint32_t written = 1600000000u;
+    const std::uint32_t accessed = 1600000100u;
+    struct Case {
+        const char* what;
+        std::string extra;
+        bool accessFromBlock;
+    };
+    const std::string onlyWrite = ziptest::ExtraBlock(0x5455, std::string(1, '\x01') + Le32(written));
+    const Case cases[] = {
+        {"a block with only the write time", onlyWrite, false},
+        // A block larger than 255 bytes before it: a walk by the low byte of
+        // the size would land inside that block.
+        {"after a block of 300 bytes",
+         ziptest::ExtraBlock(0x7777, std::string(44, '\0') + "UT" + std::string(254, '\0')) + onlyWrite, false},
+        // The flags promise an access time that the block has no room for;
+        // the bytes after the block belong to the next one.
+        {"flags beyond the block's size",
+         ziptest::ExtraBlock(0x5455, std::string(1, '\x03') + Le32(written)) +
+             ziptest::ExtraBlock(0x7878, Le32(accessed)),
+         false},
+        {"write and access time",
+         ziptest::ExtraBlock(0x5455, std::string(1, '\x03') + Le32(written) + Le32(accessed)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ziptest::Entry entry = ziptest::File("t.txt", "time");
+        entry.localExtra = c.extra;
+        WriteBytes(dir / L"a.zip", ziptest::BuildZip({entry}));
+        ZylZipUnzipper zip;
+        ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+        ZipEntry read;
+        ASSERT_EQ(kZipOk, zip.GetItem(0, read));
+        EXPECT_TRUE(Same(FromUnix(written), read.writeTime));
+        EXPECT_TRUE(Same(c.accessFromBlock ? FromUnix(accessed) : DosTime(), read.accessTime));
+        EXPECT_TRUE(Same(DosTime(), read.creationTime));
+        ASSERT_EQ(kZipOk, zip.UnzipItem(0, dir / L"t.txt"));
+        zip.Close();
+
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesExW((dir / L"t.txt").c_str(), GetFileExInfoStandard, &data));
+        EXPECT_TRUE(Same(FromUnix(written), data.ftLastWriteTime));
+    }
+}
+
+TEST(ZylZipUnzipper, ReadsNamesFlaggedAsUtf8AsUtf8)
+{
+    ScratchDir dir;
+    ziptest::Entry entry = ziptest::File("größe-テスト.txt", "utf8");
+    entry.flags = 0x0800;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({entry}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipOk, zip.UnzipAll(dir / L"out\\", nullptr));
+    zip.Close();
+    EXPECT_EQ("utf8", ReadBytes(dir / L"out\\größe-テスト.txt"));
+}
+
+TEST(ZylZipUnzipper, UnzipAllCreatesTheTreeAndReportsProgress)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::Folder("a/"), ziptest::File("a/b/c.txt", "c")}));
+    RecordingSink sink;
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipOk, zip.UnzipAll(dir / L"out\\", &sink));
+    zip.Close();
+    EXPECT_TRUE(IsDirectory(dir / L"out\\a"));
+    EXPECT_EQ("c", ReadBytes(dir / L"out\\a\\b\\c.txt"));
+    const std::vector<std::pair<bool, std::uint64_t>> expected = {{true, 2}, {false, 0}, {false, 1}, {false, 2}};
+    EXPECT_EQ(expected, sink.calls);
+    EXPECT_EQ(dir / L"a.zip", sink.names.front());
+}
+
+TEST(ZylZipUnzipper, UnzipAllStopsAtTheFirstEntryThatCannotBeWritten)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("one.txt", "1"), ziptest::File("two.txt", "2"),
+                                                  ziptest::File("three.txt", "3")}));
+    // A folder in the way of the second file.
+    ASSERT_TRUE(CreateDirectoryW((dir / L"out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((dir / L"out\\two.txt").c_str(), nullptr));
+    RecordingSink sink;
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipCannotOpen, zip.UnzipAll(dir / L"out\\", &sink));
+    zip.Close();
+    EXPECT_TRUE(Exists(dir / L"out\\one.txt"));
+    EXPECT_FALSE(Exists(dir / L"out\\three.txt"));
+    const std::vector<std::pair<bool, std::uint64_t>> expected = {{true, 3}, {false, 0}};
+    EXPECT_EQ(expected, sink.calls);
+}
+
+// Archives as Info-ZIP writes them on Linux: deflated, stored, and streamed
+// through a pipe (sizes and CRC in data descriptors after the data).
+TEST(ZylZipUnzipper, ExtractsArchivesMadeByInfoZip)
+{
+    ScratchDir dir;
+    const std::wstring source = testsupport::Fixture(L"config\\fixtures\\archive-source");
+    ASSERT_EQ(0, unixtools::RunShell(dir, "cd " + unixtools::Quoted(source) + " && /usr/bin/zip -q -r -9 " +
+                                              unixtools::Quoted(dir / L"deflated.zip") + " . && /usr/bin/zip -q -r -0 " +
+                                              unixtools::Quoted(dir / L"stored.zip") +
+                                              " . && /usr/bin/zip -q -r - . | cat > " +
+                                              unixtools::Quoted(dir / L"streamed.zip")));
+    const std::string streamed = ReadBytes(dir / L"streamed.zip");
+    ASSERT_GT(streamed.size(), 8u);
+    ASSERT_TRUE(streamed[6] & 0x08) << "the streamed archive has no data descriptors";
+
+    for (const wchar_t* name : {L"deflated", L"stored", L"streamed"}) {
+        SCOPED_TRACE(name);
+        const std::wstring out = dir / (std::wstring(name) + L"\\");
+        ZylZipUnzipper zip;
+        ASSERT_EQ(kZipOk, zip.Open(dir / (std::wstring(name) + L".zip")));
+        EXPECT_EQ(kZipOk, zip.UnzipAll(out, nullptr));
+        zip.Close();
+        for (const wchar_t* file : {L"readme.txt", L"docs\\guide.txt", L"docs\\deep\\notes.txt"})
+            EXPECT_EQ(ReadBytes(source + L"\\" + file), ReadBytes(out + file)) << file;
+    }
+}
