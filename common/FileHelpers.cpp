@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cwchar>
+#include <set>
 
 namespace {
 
@@ -59,25 +60,88 @@ const std::wstring& MoveAsideFolderName()
     return name;
 }
 
-bool SameFolder(const std::wstring& a, const std::wstring& b)
+// The move-aside folders that this process made.
+std::set<std::wstring>& MadeMoveAsideFolders()
 {
-    return _wcsicmp(RemoveBackslash(a).c_str(), RemoveBackslash(b).c_str()) == 0;
+    static std::set<std::wstring> folders;
+    return folders;
 }
 
-// Why a folder must not go to the removal shell: empty, a drive or share
-// root, the temporary folder that runs the batch file, or a path that would
-// change the command line ('"' ends the quoting, a line break starts a new
-// command). Empty when the folder may be removed.
-std::wstring DeferredRemovalRefusal(const std::wstring& folder)
+// A drive or share root, with or without its trailing backslash ("C:" too).
+bool IsRootPath(const std::wstring& path)
+{
+    return PathIsRootW(RemoveBackslash(path).c_str()) || PathIsRootW(AddBackslash(path).c_str());
+}
+
+// The path in its long form when it exists (the temporary folder is often
+// reported in its short form).
+std::wstring LongForm(const std::wstring& path)
+{
+    DWORD size = GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (size == 0)
+        return path;
+    std::wstring longPath(size, L'\0');
+    DWORD length = GetLongPathNameW(path.c_str(), &longPath[0], size);
+    if (length == 0 || length >= size)
+        return path;
+    longPath.resize(length);
+    return longPath;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b)
+{
+    return _wcsicmp(RemoveBackslash(LongForm(a)).c_str(), RemoveBackslash(LongForm(b)).c_str()) == 0;
+}
+
+// A drive path ("C:\...") or a share path ("\\server\share..."); not a
+// relative path, which the shell would take from its working folder (the
+// temporary folder), and not a device path ("\\?\", "\\.\").
+bool IsFullPath(const std::wstring& path)
+{
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() < 3)
+        return false;
+    bool letter = (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+    if (letter && path[1] == L':' && separator(path[2]))
+        return true;
+    return separator(path[0]) && separator(path[1]) && path[2] != L'?' && path[2] != L'.';
+}
+
+// "." and ".." resolved and "/" made "\", so that the checks judge the folder
+// that the shell would remove.
+std::wstring ResolvedPath(const std::wstring& path)
+{
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return {};
+    std::wstring full(size, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size)
+        return {};
+    full.resize(length);
+    return full;
+}
+
+// Why a folder must not go to the removal shell: empty, not a full path, a
+// drive or share root, the temporary folder that runs the batch file, or a
+// path that would change the command line ('"' ends the quoting, a line
+// break starts a new command). Empty when the folder may be removed; then
+// resolved holds the folder as the shell gets it, without a trailing
+// backslash.
+std::wstring DeferredRemovalRefusal(const std::wstring& folder, std::wstring& resolved)
 {
     if (folder.empty())
         return L"empty path";
     if (folder.find_first_of(L"\"\r\n") != std::wstring::npos)
         return L"path holds a quote or a line break";
-    std::wstring withSlash = AddBackslash(folder);
-    if (PathIsRootW(withSlash.c_str()) || PathIsRootW(folder.c_str()))
+    if (!IsFullPath(folder))
+        return L"path is not a full path";
+    resolved = RemoveBackslash(ResolvedPath(folder));
+    if (resolved.empty())
+        return L"path cannot be resolved";
+    if (IsRootPath(resolved))
         return L"path is a root";
-    if (SameFolder(folder, GetTempPath()))
+    if (SameFolder(resolved, GetTempPath()))
         return L"path is the temporary folder";
     return {};
 }
@@ -165,9 +229,12 @@ bool CreateDirectoryTree(const std::wstring& folder)
         return false;
     if (CreateDirectoryW(folder.c_str(), nullptr) || CreateDirectoryW(folder.c_str(), nullptr))
         return true;
+    DWORD error = GetLastError();
     // Another process may have made it meanwhile.
     if (IsDirectory(folder))
         return true;
+    // The log line carries the creation's error, not that of the test above.
+    SetLastError(error);
     LogError(SharedConstants::CreateDirErrorPrefix + folder);
     return false;
 }
@@ -274,6 +341,10 @@ bool MoveFileAside(const std::wstring& path)
     }
     MoveFileExW(candidate.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     if (newFolder)
+        MadeMoveAsideFolders().insert(folder);
+    // Windows works through the restart list in order and removes only an
+    // empty folder: a folder of ours is marked again behind each file.
+    if (MadeMoveAsideFolders().count(folder))
         MoveFileExW(RemoveBackslash(folder).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     return true;
 }
@@ -355,15 +426,15 @@ std::wstring GetFirstMissingPath(const std::wstring& path)
 }
 
 // A folder that cannot be removed keeps its parent non-empty, which ends the
-// walk; a root ends it too, being its own parent.
+// walk; a root ends it without being touched.
 void RemoveEmptyDirectoryChain(const std::wstring& folder)
 {
     std::wstring current = folder;
-    while (IsDirectory(current) && IsDirectoryEmpty(current)) {
+    while (!IsRootPath(current) && IsDirectory(current) && IsDirectoryEmpty(current)) {
         if (!RemoveDirectoryW(current.c_str()))
             LogError(SharedConstants::DeleteDirErrorPrefix + current);
         std::wstring parent = GetParentPath(current);
-        if (parent.empty() || parent == current || PathIsRootW(current.c_str()))
+        if (parent.empty() || parent == current)
             break;
         current = parent;
     }
@@ -393,8 +464,8 @@ int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
     std::string script;
     int accepted = 0;
     for (const std::wstring& folder : folders) {
-        std::wstring refusal = DeferredRemovalRefusal(folder);
-        std::wstring bare = RemoveBackslash(folder);
+        std::wstring bare;
+        std::wstring refusal = DeferredRemovalRefusal(folder, bare);
         std::string lines;
         // A name the OEM code page lacks is reached through its short form.
         if (refusal.empty() && !RemovalLines(bare, lines)) {

@@ -60,7 +60,7 @@ bool IsDirectoryEmpty(const std::wstring& folder);
 std::wstring GetFirstMissingPath(const std::wstring& path);
 
 // Removes the folder and then each parent while it exists and is empty;
-// never goes above the root.
+// a drive or share root is never touched.
 void RemoveEmptyDirectoryChain(const std::wstring& folder);
 
 // Deletes the file, then the folders it leaves empty (never the common
@@ -71,9 +71,11 @@ bool DeleteFileAndEmptyParents(const std::wstring& path);
 // runs on after the call returns (a batch file in the temporary folder,
 // written in the OEM code page that cmd.exe reads; a path that code page
 // lacks characters for goes in its short form). Refused, and logged: an
-// empty path, a root, the temporary folder itself, a path holding '"' or a
-// line break, and one that has no form in the OEM code page. Returns the
-// number of folders handed to the shell.
+// empty path, a path that is not a full drive or share path, a root and
+// the temporary folder itself (whichever way they are written, "." and ".."
+// resolved first), a path holding '"' or a line break, and one that has no
+// form in the OEM code page. Returns the number of folders handed to the
+// shell.
 int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders);
 
 // True when the file exists and cannot be opened for exclusive reading and

@@ -2,6 +2,7 @@
 
 #include "common/Handles.h"
 #include "common/SystemHelpers.h"
+#include "common/ZylInstallLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,14 +114,21 @@ void ForgetPendingRemovals(const std::vector<std::wstring>& paths)
     RegCloseKey(key);
 }
 
-bool MarkedForRemovalAtRestart(const std::wstring& path)
+// Position of the path's last removal in the restart list; -1 when it has none.
+int LastRemovalAtRestart(const std::wstring& path)
 {
     std::vector<std::wstring> entries = PendingRenames();
+    int last = -1;
     for (size_t i = 0; i + 1 < entries.size(); i += 2) {
         if (_wcsicmp(entries[i].c_str(), (L"\\??\\" + path).c_str()) == 0 && entries[i + 1].empty())
-            return true;
+            last = static_cast<int>(i / 2);
     }
-    return false;
+    return last;
+}
+
+bool MarkedForRemovalAtRestart(const std::wstring& path)
+{
+    return LastRemovalAtRestart(path) != -1;
 }
 
 // Polls until the path is gone or the time-out passes.
@@ -246,6 +255,9 @@ TEST(CopyFileWithRetry, LockedTargetsAreMovedAsideAndMarkedForRestart)
     }
     std::wstring folder = moved[0].substr(0, moved[0].find_last_of(L'\\'));
     EXPECT_EQ(moved[1].substr(0, moved[1].find_last_of(L'\\')), folder) << "one move-aside folder serves the run";
+    // Windows removes only an empty folder, so the folder's removal must
+    // come after that of every file moved into it.
+    EXPECT_GT(LastRemovalAtRestart(folder), LastRemovalAtRestart(moved[1]));
     for (const std::wstring& path : moved)
         DeleteFileW(path.c_str());
     RemoveDirectoryW(folder.c_str());
@@ -662,6 +674,17 @@ TEST(DeleteDirectoriesDeferred, RootsAreRefused)
     EXPECT_EQ(DeleteDirectoriesDeferred({root}), 0);
     EXPECT_EQ(DeleteDirectoriesDeferred({root.substr(0, 2)}), 0);
     EXPECT_EQ(DeleteDirectoriesDeferred({L"\\\\nosuchserver\\share"}), 0);
+    // The same roots in other forms.
+    const std::wstring disguised[] = {
+        root + L"x\\..",
+        root.substr(0, 2) + L"/",
+        L"\\\\nosuchserver\\share\\",
+        L"\\\\nosuchserver\\share\\x\\..",
+        L"//nosuchserver/share",
+        L"\\\\?\\" + root,
+    };
+    for (const std::wstring& folder : disguised)
+        EXPECT_EQ(DeleteDirectoriesDeferred({folder}), 0) << folder;
 }
 
 namespace {
@@ -724,4 +747,120 @@ TEST(DeleteDirectoriesDeferred, TheTemporaryFolderAndEmptyPathsAreRefused)
     EXPECT_EQ(RunWithTemp(temp, {L"", good}), 1u);
     EXPECT_TRUE(WaitUntilGone(good));
     EXPECT_TRUE(Exists(temp + L"\\keep.txt"));
+}
+
+TEST(DeleteDirectoriesDeferred, TheTemporaryFolderIsRefusedInEveryForm)
+{
+    ScratchDir scratch;
+    std::wstring temp = scratch / L"private temporary folder";
+    MakeFolder(temp);
+    WriteBytes(temp + L"\\keep.txt", "k");
+    MakeFolder(temp + L"\\sub");
+    std::wstring shortTemp = GetShortPath(temp);
+    ASSERT_FALSE(shortTemp.empty());
+    ASSERT_NE(shortTemp, temp) << "the folder needs a short form of its own";
+    std::wstring slashes = temp;
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+
+    struct Row {
+        std::wstring temp, folder;
+    };
+    const Row rows[] = {
+        {shortTemp, temp},
+        {temp, shortTemp},
+        {temp, temp + L"\\sub\\.."},
+        {temp, slashes},
+        // Relative paths would be taken from the shell's working folder,
+        // which is the temporary folder.
+        {temp, L"."},
+        {temp, L"sub"},
+        {temp, L"\\"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(RunWithTemp(row.temp, {row.folder}), 0u) << row.folder << L" with " << row.temp;
+        ASSERT_TRUE(Exists(temp + L"\\keep.txt")) << row.folder;
+        ASSERT_TRUE(Exists(temp + L"\\sub")) << row.folder;
+    }
+}
+
+namespace {
+
+// Points the process log at a file of the test's own while it lives.
+class CapturedLog {
+public:
+    explicit CapturedLog(const std::wstring& path)
+    {
+        auto file = std::make_shared<CLog>();
+        file->Open(path);
+        GetInstallLog()->SetStream(file);
+        GetInstallLog()->enabled = true;
+    }
+    ~CapturedLog()
+    {
+        GetInstallLog()->enabled = false;
+        GetInstallLog()->SetStream(nullptr);
+    }
+};
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The error line that carries the text, less its time; empty when none does.
+std::string ErrorLine(const std::string& log, const std::string& text)
+{
+    size_t at = log.find("<x> " + text + "+Code:");
+    if (at == std::string::npos)
+        return {};
+    size_t end = log.find_first_of("\r\n", at);
+    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+} // namespace
+
+TEST(FileHelpers, FailuresAreLoggedWithTheirPrefixAndPath)
+{
+    ScratchDir scratch;
+    WriteBytes(scratch / L"file.txt", "x");
+    WriteBytes(scratch / L"src.dll", "new");
+    WriteBytes(scratch / L"held.dll", "old");
+    MakeFolder(scratch / L"held folder");
+    MakeFolder(scratch / L"link.lnk");
+    // Held without any sharing: it can be neither overwritten, moved nor deleted.
+    UniqueHandle heldFile(CreateFileW((scratch / L"held.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+    ASSERT_TRUE(heldFile);
+    UniqueHandle heldFolder(CreateFileW((scratch / L"held folder").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(heldFolder);
+    std::wstring noFolder = scratch / L"file.txt\\sub";
+    CreateDirectoryW(noFolder.c_str(), nullptr);
+    const DWORD createCode = GetLastError();
+
+    std::wstring logPath = scratch / L"test.log";
+    {
+        CapturedLog captured(logPath);
+        EXPECT_FALSE(CreateDirectoryTree(noFolder));
+        EXPECT_FALSE(CopyFileWithRetry(scratch / L"src.dll", scratch / L"held.dll", true));
+        EXPECT_FALSE(DeleteFileAndEmptyParents(scratch / L"held.dll"));
+        RemoveEmptyDirectoryChain(scratch / L"held folder");
+        EXPECT_TRUE(IsFileInUse(scratch / L"held.dll"));
+        EXPECT_FALSE(CreateLink(scratch / L"src.dll", scratch / L"link.lnk", L"", L"", L"", L""));
+    }
+    std::string log = ReadBytes(logPath);
+
+    // The code is the failed creation's own, not that of a later test.
+    EXPECT_EQ(ErrorLine(log, "CreateDirError:" + Narrow(noFolder)),
+              "<x> CreateDirError:" + Narrow(noFolder) + "+Code:" + std::to_string(createCode));
+    const std::string texts[] = {
+        "CopyFileError:" + Narrow(scratch / L"held.dll"),
+        "deleteFileError:" + Narrow(scratch / L"held.dll"),
+        "deleteDirError:" + Narrow(scratch / L"held folder"),
+        "CreateFile failure",
+        "Create Link Failure",
+    };
+    for (const std::string& text : texts)
+        EXPECT_NE(ErrorLine(log, text), "") << text << "\n" << log;
 }
