@@ -14,7 +14,7 @@ log() { printf 'setup: %s\n' "$*" >&2; }
 packages=(cmake make ninja-build wine wine64 wine32:i386
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           mingw-w64-i686-dev libboost-dev libz-mingw-w64-dev googletest
-          xvfb imagemagick 7zip zip unzip xz-utils)
+          xvfb imagemagick 7zip zip unzip xz-utils dpkg-dev)
 
 missing=()
 for p in "${packages[@]}"; do
