@@ -26,6 +26,9 @@ std::wstring UpperCase(std::wstring text)
 
 std::wstring ReplaceIgnoringCase(const std::wstring& text, const std::wstring& name, const std::wstring& value)
 {
+    // An empty name would match between every two characters without end.
+    if (name.empty())
+        return text;
     const std::wstring upperText = UpperCase(text);
     const std::wstring upperName = UpperCase(name);
     std::wstring result;

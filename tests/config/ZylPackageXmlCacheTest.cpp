@@ -108,6 +108,7 @@ TEST(ZylPackageXmlCache, ReplaceVariablesFromATable)
         {"order by code units", {{L"Zed", L"abc!"}, {L"abc", L"done"}}, L"zed", L"done!"},
         {"non-ASCII names ignore case too", {{L"ÄRA", L"x"}}, L"ära", L"x"},
         {"nothing to replace", {{L"VER", L"2.0"}}, L"", L""},
+        {"an empty name matches nothing", {{L"", L"x"}, {L"VER", L"2.0"}}, L"ab VER", L"ab 2.0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ZylInstallXmlCenter::ReplaceVariables(c.variables, c.text)) << c.what;

@@ -247,6 +247,46 @@ TEST(ZylZipUnzipper, ExtendedTimestampGivesTheTimesItHolds)
     }
 }
 
+TEST(ZylZipUnzipper, AttributesComeFromTheExternalAttributes)
+{
+    const DWORD normal = FILE_ATTRIBUTE_NORMAL;
+    const std::pair<std::uint32_t, DWORD> cases[] = {
+        {0x00, normal},
+        {0x01, normal | FILE_ATTRIBUTE_READONLY},
+        {0x02, normal | FILE_ATTRIBUTE_HIDDEN},
+        {0x04, normal | FILE_ATTRIBUTE_SYSTEM},
+        {0x20, normal | FILE_ATTRIBUTE_ARCHIVE},
+        {0x10, normal | FILE_ATTRIBUTE_DIRECTORY},
+        {0x27, normal | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                   FILE_ATTRIBUTE_ARCHIVE},
+        // Unix mode in the high 16 bits: a folder (040755) and a plain file (0100644).
+        {0x41ED0000, normal | FILE_ATTRIBUTE_DIRECTORY},
+        {0x81A40000, normal},
+    };
+    std::vector<ziptest::Entry> entries;
+    for (const auto& c : cases) {
+        ziptest::Entry entry = ziptest::File("e" + std::to_string(entries.size()), "x");
+        entry.external = c.first;
+        entries.push_back(entry);
+    }
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip(entries));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ZipEntry entry;
+        ASSERT_EQ(kZipOk, zip.GetItem(static_cast<int>(i), entry));
+        EXPECT_EQ(cases[i].second, entry.attributes) << std::hex << cases[i].first;
+    }
+    // An extracted file carries them (the system may add the archive mark).
+    ASSERT_EQ(kZipOk, zip.UnzipItem(1, dir / L"readonly.txt"));
+    ASSERT_EQ(kZipOk, zip.UnzipItem(2, dir / L"hidden.txt"));
+    zip.Close();
+    const DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_READONLY), GetFileAttributesW((dir / L"readonly.txt").c_str()) & kept);
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN), GetFileAttributesW((dir / L"hidden.txt").c_str()) & kept);
+}
+
 TEST(ZylZipUnzipper, ReadsNamesFlaggedAsUtf8AsUtf8)
 {
     ScratchDir dir;
