@@ -301,7 +301,10 @@ private:
                     i_ += 2;
                     return true;
                 }
-                return false;
+                // Stored files hold start tags such as "<TCP/IP>", whose name
+                // ends at the "/": the rest of it is passed over.
+                ++i_;
+                continue;
             }
             if (!Attribute(node)) {
                 return false;

@@ -11,8 +11,9 @@
 // The reader is lenient where stored files need it: a tag or attribute name
 // is the raw run of characters up to whitespace, "/", ">" (and "=" for
 // attribute names), so names that begin with a digit or hold ".", "&amp;" or
-// U+007F are kept as written and never decoded; an end tag is matched by its
-// name alone, whatever follows it; control characters such as
+// U+007F are kept as written and never decoded; a "/" inside a start tag that
+// does not close it is passed over; an end tag is matched by its name alone,
+// whatever follows it; control characters such as
 // 0x01, 0x02 and 0x7F stay in texts and attribute values. Texts and attribute
 // values are decoded on reading (named entities, &#N; and &#xH;) and escaped
 // on writing. Files are read as UTF-8 with or without byte-order mark, or

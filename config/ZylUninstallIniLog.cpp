@@ -221,6 +221,10 @@ bool ZylUninstallIniLog::ReadLocale(const std::string& bytes, bool opened)
     if (!content_.empty()) {
         return true;
     }
+    if (!opened) {
+        GetInstallLog()->Warning(L"read utf8 isu Error: %ls", L"cannot open file");
+        return false;
+    }
     // The ANSI code page could not read it: files written on a Chinese
     // system are read through code page 936.
     return ReadConverted(bytes, &Cp936ToWide);
@@ -394,9 +398,16 @@ std::wstring ZylUninstallIniLog::FindEntry(const std::wstring& caption, const st
         if (value.empty()) {
             continue;
         }
+        // The x64 marker goes first: cutting at the last ">" of a nested tree
+        // path followed by the marker would leave the parent's path, which
+        // hides the component and hands its entry to the parent.
         std::wstring target = value;
-        if (value.find(L'\x7f') != std::wstring::npos) {
-            target = CutBeforeLast(value, value.find(L'>') != std::wstring::npos ? L'>' : L'\x7f');
+        if (target.size() >= marker.size()
+            && target.compare(target.size() - marker.size(), marker.size(), marker) == 0) {
+            target.erase(target.size() - marker.size());
+        }
+        if (target.find(L'\x7f') != std::wstring::npos) {
+            target = CutBeforeLast(target, target.find(L'>') != std::wstring::npos ? L'>' : L'\x7f');
         }
         if (target == cut || (!aliasCaption.empty() && target == aliasCaption)) {
             isX64 = value.find(marker) != std::wstring::npos;

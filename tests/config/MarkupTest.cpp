@@ -141,6 +141,20 @@ TEST(Markup, LenientFormsReadAsWritten)
     EXPECT_EQ(doc.GetChildData(), L"x");
 }
 
+TEST(Markup, ASlashInsideAStartTagIsPassedOver)
+{
+    CMarkup doc(L"<a><TCP/IP Tools x=\"1\">t</TCP/IP Tools><b/ ></b><c/></a>");
+    ASSERT_TRUE(doc.IsWellFormed());
+    ASSERT_TRUE(doc.FindElem());
+    ASSERT_TRUE(doc.FindChildElem());
+    EXPECT_EQ(doc.GetChildTagName(), L"TCP");
+    EXPECT_EQ(doc.GetChildData(), L"t");
+    ASSERT_TRUE(doc.IntoElem());
+    EXPECT_EQ(doc.GetAttrib(L"x"), L"1");
+    EXPECT_TRUE(doc.FindElem(L"b"));
+    EXPECT_TRUE(doc.FindElem(L"c"));
+}
+
 TEST(Markup, NavigationFollowsThePosition)
 {
     CMarkup doc(L"<ALL><Variables><V>1</V></Variables><ProductInfo Caption=\"P\"><GUID>g</GUID></ProductInfo>"

@@ -1,5 +1,6 @@
 #include "config/ZylUninstallIniLog.h"
 
+#include "common/Handles.h"
 #include "common/TextConversion.h"
 #include "tests/config/CapturedLog.h"
 #include "tests/config/UninstallLogSamples.h"
@@ -333,4 +334,42 @@ TEST(ZylUninstallIniLog, FindEntryThroughTheAliasCaption)
     bool isX64 = false;
     EXPECT_EQ(log.FindEntry(L"Viewer>\x7f" L"0", L"Old", isX64), L"Legacy>\x7f" L"0");
     EXPECT_TRUE(isX64);
+}
+
+// A nested 64-bit component kept under an alias: the alias value is its tree
+// path without the final ">", followed by the x64 marker.
+TEST(ZylUninstallIniLog, FindEntryOfANestedComponentUnderAnAlias)
+{
+    ScratchDir dir;
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    log.BeginEntry(L"Tools>\x7f" L"0", false);
+    log.SetValue(L"Tools", L"Suite>Tools2" + GetX64Marker());
+    log.SetValue(L"C:\\Suite\\tools.dll", L"FileCopy2");
+    // The parent, reinstalled, now stands after the alias entry.
+    log.BeginEntry(L"Suite>\x7f" L"0", false);
+    log.SetValue(L"Suite>", L"Suite>\x7f" L"0");
+
+    bool isX64 = false;
+    EXPECT_EQ(log.FindEntry(L"Suite>Tools2>\x7f" L"0", L"Tools", isX64), L"Tools>\x7f" L"0");
+    EXPECT_TRUE(isX64);
+    // The parent finds its own entry, not the child's alias entry.
+    EXPECT_EQ(log.FindEntry(L"Suite>\x7f" L"0", L"", isX64), L"Suite>\x7f" L"0");
+    EXPECT_FALSE(isX64);
+}
+
+TEST(ZylUninstallIniLog, AFileThatCannotBeOpenedIsReportedInBothReadings)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"p.isu", OneLine("E", "k=1"));
+    // Held open without sharing: the file exists but cannot be read.
+    UniqueHandle held(CreateFileW((dir / L"p.isu").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    CapturedLog warnings(dir / L"daily.log");
+    ZylUninstallIniLog log(dir / L"p.isu", false);
+    held.Reset();
+    EXPECT_TRUE(log.IsEmpty());
+    const std::wstring text = warnings.Text();
+    EXPECT_NE(text.find(L"read isu log Error: "), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"read utf8 isu Error: cannot open file"), std::wstring::npos) << text;
 }

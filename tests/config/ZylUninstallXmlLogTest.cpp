@@ -177,6 +177,17 @@ TEST(ZylUninstallXmlLog, StoredNamesWithBlanksStillRead)
     EXPECT_EQ(log.GetValue(L"E", L"AppName", L""), L"My");
 }
 
+TEST(ZylUninstallXmlLog, StoredNamesWithASlashStillRead)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"p.xml", Declaration + "<ALL><Entry Caption=\"E\" GUID=\"E\"><TCP/IP Tools>AppName</TCP/IP Tools>"
+                                             "<LNK>C:\\a.lnk</LNK></Entry></ALL>");
+    ZylUninstallXmlLog log(dir / L"p.xml");
+    EXPECT_EQ(log.GetEntries(), std::vector<std::wstring>{L"E"});
+    EXPECT_EQ(log.GetValue(L"E", L"C:\\a.lnk", L""), L"LNK");
+    EXPECT_EQ(log.GetValue(L"E", L"AppName", L""), L"TCP");
+}
+
 TEST(ZylUninstallXmlLog, EveryValueReadsBackAsAnElementName)
 {
     const std::wstring values[] = {L"1.0 beta", L"a/b", L"!x", L"?y", L"<tag>", L"x\ty\r\nz", L"a&amp;b", L"q\"'"};
