@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 using testsupport::Exists;
 using testsupport::ReadBytes;
@@ -22,21 +21,7 @@ namespace {
 // The extraction folders go to the temporary folder, and the empty ones of
 // failed extractions stay: this program gets a temporary folder of its own,
 // removed at the end.
-class OwnTemporaryFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder_ = std::make_unique<ScratchDir>();
-        SetEnvironmentVariableW(L"TMP", folder_->Path().c_str());
-        SetEnvironmentVariableW(L"TEMP", folder_->Path().c_str());
-    }
-    void TearDown() override { folder_.reset(); }
-
-private:
-    std::unique_ptr<ScratchDir> folder_;
-};
-
-const auto* const kOwnTemp = ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
+const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
 std::wstring LibraryFolder()
 {

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 using testsupport::Exists;
 using testsupport::ReadBytes;
@@ -22,21 +21,7 @@ namespace {
 
 // Extraction folders land in the temporary folder: this program gets one of
 // its own, removed at the end.
-class OwnTemporaryFolder : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder_ = std::make_unique<ScratchDir>();
-        SetEnvironmentVariableW(L"TMP", folder_->Path().c_str());
-        SetEnvironmentVariableW(L"TEMP", folder_->Path().c_str());
-    }
-    void TearDown() override { folder_.reset(); }
-
-private:
-    std::unique_ptr<ScratchDir> folder_;
-};
-
-const auto* const kOwnTemp = ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
+const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
 std::wstring LibraryFolder()
 {

@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -59,6 +62,29 @@ static void RemoveTree(const std::wstring& dir)
 ScratchDir::~ScratchDir()
 {
     RemoveTree(path_);
+}
+
+namespace {
+
+class OwnTemporaryFolder : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        folder_ = std::make_unique<ScratchDir>();
+        SetEnvironmentVariableW(L"TMP", folder_->Path().c_str());
+        SetEnvironmentVariableW(L"TEMP", folder_->Path().c_str());
+    }
+    void TearDown() override { folder_.reset(); }
+
+private:
+    std::unique_ptr<ScratchDir> folder_;
+};
+
+} // namespace
+
+void UseOwnTemporaryFolder()
+{
+    ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
 }
 
 std::string ReadBytes(const std::wstring& path)

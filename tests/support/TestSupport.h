@@ -29,6 +29,10 @@ private:
     std::wstring path_;
 };
 
+// Gives the test program a temporary folder of its own (TMP and TEMP) for
+// its whole run, removed at the end, for code that leaves files there.
+void UseOwnTemporaryFolder();
+
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);
