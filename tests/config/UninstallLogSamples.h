@@ -3,12 +3,27 @@
 // its alias line, as the installer writes them; "=" in record data is
 // already 0x02.
 #include "config/ZylUninstallLog.h"
+#include "tests/support/TestSupport.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace samples {
+
+// A golden file's bytes: fixtures are kept with LF line ends, the files
+// themselves have CR LF.
+inline std::string FixtureBytes(const std::wstring& name)
+{
+    std::string bytes;
+    for (char c : testsupport::ReadBytes(testsupport::Fixture(L"config\\fixtures\\uninstalllog\\" + name))) {
+        if (c == '\n') {
+            bytes += '\r';
+        }
+        bytes += c;
+    }
+    return bytes;
+}
 
 using Line = std::pair<std::wstring, std::wstring>;
 

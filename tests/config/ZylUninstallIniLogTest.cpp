@@ -16,18 +16,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-// Fixtures are kept with LF line ends; the files themselves have CR LF.
-std::string FixtureBytes(const std::wstring& name)
-{
-    std::string bytes;
-    for (char c : ReadBytes(Fixture(L"config\\fixtures\\uninstalllog\\" + name))) {
-        if (c == '\n') {
-            bytes += '\r';
-        }
-        bytes += c;
-    }
-    return bytes;
-}
+using samples::FixtureBytes;
 
 // A system whose ANSI code page cannot read the file: every decode fails.
 // Written files go out in code page 936, as on a Chinese system.

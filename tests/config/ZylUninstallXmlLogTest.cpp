@@ -13,18 +13,7 @@ using testsupport::WriteBytes;
 
 namespace {
 
-// Fixtures are kept with LF line ends; the files themselves have CR LF.
-std::string FixtureBytes(const std::wstring& name)
-{
-    std::string bytes;
-    for (char c : ReadBytes(Fixture(L"config\\fixtures\\uninstalllog\\" + name))) {
-        if (c == '\n') {
-            bytes += '\r';
-        }
-        bytes += c;
-    }
-    return bytes;
-}
+using samples::FixtureBytes;
 
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
 
