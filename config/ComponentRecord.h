@@ -9,7 +9,7 @@
 class ZylInstallNode;
 
 struct ComponentRecord {
-    // Set by the model.
+    // The install path (model); MakeComponentRecord leaves it empty.
     std::wstring InstallPath;
     std::wstring TreePath;
     std::wstring Caption;

@@ -133,6 +133,9 @@ TEST_F(ItemsFixture, AssociationDecodesAllButTheSystem)
     EXPECT_EQ(item.NewShellCommand, L"\"%APPPATH%\\w.exe\" \"%1\"");
     EXPECT_EQ(item.OS, L"&amp;XP");
     EXPECT_FALSE(item.Uninstall);
+
+    ASSERT_TRUE(EnterItem(L"Associations", L"Assocication", L"A2"));
+    EXPECT_TRUE(ReadAssociationItem(xml).Uninstall);
 }
 
 TEST_F(ItemsFixture, EnvironmentDeletesOnUninstallUnlessTold)

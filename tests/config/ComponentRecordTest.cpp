@@ -23,11 +23,21 @@ TEST(MakeComponentRecord, CopiesTheNodeAndLeavesTheModelsFields)
     node.OldVerKey = L"Software\\Velm";
     node.MainApp = L"tools.exe";
     node.GUID = L"{G}";
-    node.AppName = L"Tools";
+    node.AppName = L"Velm Tools";
     node.Version = L"1.2";
     node.ModuleVersion = L"3";
+    node.SubProduct = L"Office";
+    node.ModuleName = L"tools";
+    node.OldVerRegForUninstall = L"Software\\Velm***Path***x";
     node.UninstallNodeIndex = 4;
+    // Each list distinct: the record keeps them in another order than the node.
+    node.IncludeFileGroup = {L"F1"};
     node.IncludeRegistry = {L"R1", L"R2"};
+    node.IncludeShortCut = {L"S1"};
+    node.IncludeDBEngine = {L"D1"};
+    node.IncludeSystemEnvironment = {L"E1"};
+    node.IncludeAssociation = {L"A1"};
+    node.IncludeExecute = {L"X1"};
     node.IncludeWriteINI = {L"W1"};
 
     const ComponentRecord record = MakeComponentRecord(node);
@@ -47,8 +57,18 @@ TEST(MakeComponentRecord, CopiesTheNodeAndLeavesTheModelsFields)
     EXPECT_EQ(record.GUID, L"{G}");
     EXPECT_EQ(record.Version, L"1.2");
     EXPECT_EQ(record.ModuleVersion, L"3");
+    EXPECT_EQ(record.AppName, L"Velm Tools");
+    EXPECT_EQ(record.SubProduct, L"Office");
+    EXPECT_EQ(record.ModuleName, L"tools");
+    EXPECT_EQ(record.OldVerRegForUninstall, L"Software\\Velm***Path***x");
     EXPECT_EQ(record.UninstallNodeIndex, 4);
+    EXPECT_EQ(record.IncludeFileGroup, (std::vector<std::wstring>{L"F1"}));
     EXPECT_EQ(record.IncludeRegistry, (std::vector<std::wstring>{L"R1", L"R2"}));
+    EXPECT_EQ(record.IncludeShortCut, (std::vector<std::wstring>{L"S1"}));
+    EXPECT_EQ(record.IncludeDBEngine, (std::vector<std::wstring>{L"D1"}));
+    EXPECT_EQ(record.IncludeSystemEnvironment, (std::vector<std::wstring>{L"E1"}));
+    EXPECT_EQ(record.IncludeAssociation, (std::vector<std::wstring>{L"A1"}));
+    EXPECT_EQ(record.IncludeExecute, (std::vector<std::wstring>{L"X1"}));
     EXPECT_EQ(record.IncludeWriteINI, (std::vector<std::wstring>{L"W1"}));
     EXPECT_EQ(record.InstallPath, L"");
     EXPECT_EQ(record.PackageFolder, L"");

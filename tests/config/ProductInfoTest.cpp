@@ -240,6 +240,7 @@ TEST_F(ComponentFixture, TextValues)
     EXPECT_EQ(node->ModuleVersion, L"5.1");
     EXPECT_EQ(node->DependOn, L"Base");
     EXPECT_EQ(node->UninstallNodeIndex, 7);
+    EXPECT_TRUE(node->ForceUninstall);
     EXPECT_EQ(node->Description, L"");
 }
 
