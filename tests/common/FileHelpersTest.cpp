@@ -3,6 +3,7 @@
 #include "common/Handles.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallLog.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -694,11 +695,11 @@ namespace {
 // folders it handed to the shell.
 DWORD RunWithTemp(const std::wstring& temp, const std::vector<std::wstring>& folders)
 {
-    std::wstring commandLine = L"\"" + testsupport::ProgramDir() + L"\\DeferredRemoval.exe\"";
+    std::wstring arguments;
     for (const std::wstring& folder : folders) {
         // A backslash before the closing quote must be doubled, or it would
         // escape the quote.
-        commandLine += L" \"" + folder + (!folder.empty() && folder.back() == L'\\' ? L"\\" : L"") + L"\"";
+        arguments += L" \"" + folder + (!folder.empty() && folder.back() == L'\\' ? L"\\" : L"") + L"\"";
     }
 
     std::wstring environment;
@@ -714,19 +715,8 @@ DWORD RunWithTemp(const std::wstring& temp, const std::vector<std::wstring>& fol
     environment.append(L"TEMP=" + temp).push_back(L'\0');
     environment.push_back(L'\0');
 
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        &environment[0], nullptr, &startup, &process))
-        return 0xFFFFFFFF;
-    UniqueHandle processHandle(process.hProcess);
-    UniqueHandle threadHandle(process.hThread);
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0)
-        return 0xFFFFFFFE;
-    DWORD code = 0xFFFFFFFD;
-    GetExitCodeProcess(process.hProcess, &code);
-    return code;
+    return testsupport::WaitForExitCode(
+        testsupport::StartProgram(testsupport::ProgramDir() + L"\\DeferredRemoval.exe", arguments, &environment));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "common/ZylUIMessageProxy.h"
 
 #include "tests/common/FakeUIController.h"
-#include "tests/common/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace {
 
 TEST(ZylUIMessageProxy, ExitWithoutControllerEndsTheProcessWithTheCode)
 {
-    EXPECT_EQ(7u, RunProgramForExitCode(testsupport::ProgramDir() + L"\\ProxyExitProbe.exe", L"7"));
+    EXPECT_EQ(7u, testsupport::RunProgramForExitCode(testsupport::ProgramDir() + L"\\ProxyExitProbe.exe", L"7"));
 }
 
 TEST(ZylUIMessageProxy, BoxesAndExitGoToTheController)

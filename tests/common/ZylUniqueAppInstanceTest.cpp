@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Handles.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -20,39 +21,14 @@ std::wstring UniqueName(const wchar_t* what)
 // Starts the probe program with the arguments; an empty handle on failure.
 UniqueHandle StartProbe(const std::wstring& arguments)
 {
-    const std::wstring program = testsupport::ProgramDir() + L"\\GuardProbe.exe";
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back(L'\0');
-    STARTUPINFOW startup = {sizeof(startup)};
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        return UniqueHandle();
-    }
-    CloseHandle(info.hThread);
-    return UniqueHandle(info.hProcess);
-}
-
-DWORD WaitForExit(const UniqueHandle& process)
-{
-    if (WaitForSingleObject(process.Get(), 30000) != WAIT_OBJECT_0) {
-        return 0xDEAD;
-    }
-    DWORD code = 0xDEAD;
-    GetExitCodeProcess(process.Get(), &code);
-    return code;
+    return testsupport::StartProgram(testsupport::ProgramDir() + L"\\GuardProbe.exe", arguments);
 }
 
 // Exit code of a probe that tries the mutex and ends at once: 0 taken,
 // 13 held by someone else.
 DWORD ProbeOnce(const std::wstring& name)
 {
-    UniqueHandle probe = StartProbe(L"\"" + name + L"\"");
-    if (!probe) {
-        return 0xDEAD;
-    }
-    return WaitForExit(probe);
+    return testsupport::WaitForExitCode(StartProbe(L"\"" + name + L"\""), 30000);
 }
 
 TEST(ZylUniqueAppInstanceTest, ASecondGuardFailsWhileTheFirstHoldsAndKeepsItsHandle)
@@ -123,7 +99,7 @@ TEST(ZylUniqueAppInstanceTest, ThisProcessFailsWhileAnotherHoldsUntilItEnds)
     EXPECT_EQ(13u, ProbeOnce(name));
 
     SetEvent(quit.Get());
-    EXPECT_EQ(0u, WaitForExit(holder));
+    EXPECT_EQ(0u, testsupport::WaitForExitCode(holder, 30000));
     EXPECT_TRUE(guard.Create(name));
 }
 

@@ -11,7 +11,7 @@
 #include "common/ZylUniqueAppInstance.h"
 #include "engine/InstallExitCode.h"
 #include "tests/common/FakeUIController.h"
-#include "tests/common/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -283,7 +283,7 @@ class ReadConfigExit : public ::testing::Test {
 protected:
     static DWORD Probe(const std::wstring& program, const std::wstring& extractPath)
     {
-        return RunProgramForExitCode(program, extractPath.empty() ? L"" : L"\"" + extractPath + L"\"");
+        return testsupport::RunProgramForExitCode(program, extractPath.empty() ? L"" : L"\"" + extractPath + L"\"");
     }
     static std::wstring ProbeProgram() { return testsupport::ProgramDir() + L"\\ModelConfigProbe.exe"; }
 };
