@@ -2,7 +2,7 @@
 
 #include "common/Handles.h"
 #include "common/ZylUIMessageProxy.h"
-#include "tests/common/FakeUIController.h"
+#include "tests/support/FakeUIController.h"
 
 #include <gtest/gtest.h>
 

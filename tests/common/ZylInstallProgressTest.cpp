@@ -1,6 +1,6 @@
 #include "common/ZylInstallProgress.h"
 
-#include "tests/common/MessageWindow.h"
+#include "tests/support/MessageWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/ZylUIMessageProxy.h"
 
-#include "tests/common/FakeUIController.h"
+#include "tests/support/FakeUIController.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "common/ZylXmlUnzipProgress.h"
 
 #include "common/ZylInstallCmdParse.h"
-#include "tests/common/MessageWindow.h"
+#include "tests/support/MessageWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallCmdParse.h"
 #include "common/ZylUIMessageProxy.h"
-#include "tests/common/FakeUIController.h"
+#include "tests/support/FakeUIController.h"
 #include "tests/config/SevenZipTestWriter.h"
 #include "tests/config/ZipTestWriter.h"
 #include "tests/support/TestSupport.h"

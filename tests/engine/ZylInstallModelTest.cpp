@@ -10,7 +10,7 @@
 #include "common/ZylUIMessageProxy.h"
 #include "common/ZylUniqueAppInstance.h"
 #include "engine/InstallExitCode.h"
-#include "tests/common/FakeUIController.h"
+#include "tests/support/FakeUIController.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 // worker runs, giving up after ten seconds instead of hanging.
 #include "common/IUIController.h"
 #include "common/WindowMessages.h"
-#include "tests/common/MessageWindow.h"
+#include "tests/support/MessageWindow.h"
 
 #include <windows.h>
 
