@@ -6,6 +6,7 @@
 #include "common/SharedConstants.h"
 #include "common/StringHelpers.h"
 #include "common/SystemHelpers.h"
+#include "common/TextConversion.h"
 #include "common/TimeHelpers.h"
 #include "common/ZylInstallLog.h"
 #include "common/ZylRegKey.h"
@@ -159,30 +160,13 @@ std::wstring EscapePercent(const std::wstring& text)
     return out;
 }
 
-// The text in the OEM code page that cmd.exe reads batch files in; false
-// when a character has no exact counterpart there (a best-fit character
-// could name another folder).
-bool ToOemCodePage(const std::wstring& text, std::string& out)
-{
-    out.clear();
-    if (text.empty())
-        return true;
-    BOOL usedDefault = FALSE;
-    int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                   nullptr, 0, nullptr, &usedDefault);
-    if (size <= 0 || usedDefault)
-        return false;
-    out.resize(static_cast<size_t>(size));
-    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), &out[0], size,
-                        nullptr, &usedDefault);
-    return !usedDefault;
-}
-
-// The batch lines that remove the folder with all it holds.
+// The batch lines that remove the folder with all it holds, in the OEM code
+// page that cmd.exe reads batch files in.
 bool RemovalLines(const std::wstring& folder, std::string& lines)
 {
     std::wstring quoted = EscapePercent(folder);
-    return ToOemCodePage(L"del /q \"" + quoted + L"\\*.*\"\r\nrd /S /q \"" + quoted + L"\"\r\n", lines);
+    return WideToCodePageExact(L"del /q \"" + quoted + L"\\*.*\"\r\nrd /S /q \"" + quoted + L"\"\r\n", CP_OEMCP,
+                               lines);
 }
 
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)

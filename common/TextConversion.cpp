@@ -49,6 +49,32 @@ std::string WideToCodePage(const std::wstring& text, UINT codePage)
     return result;
 }
 
+bool WideToCodePageExact(const std::wstring& text, UINT codePage, std::string& out)
+{
+    out.clear();
+    const int length = CountedLength(text);
+    if (length < 0) {
+        return false;
+    }
+    if (length == 0) {
+        return true;
+    }
+    BOOL usedDefault = FALSE;
+    const int needed =
+        ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, nullptr, 0, nullptr, &usedDefault);
+    if (needed <= 0 || usedDefault) {
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(needed));
+    if (::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, text.data(), length, &out[0], needed, nullptr,
+                              &usedDefault) != needed
+        || usedDefault) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 std::string WideToUtf8(const std::wstring& text)
 {
     return WideToCodePage(text, CP_UTF8);

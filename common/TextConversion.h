@@ -12,6 +12,10 @@ std::string WideToUtf8(const std::wstring& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string WideToCp936(const std::wstring& text);
 std::string WideToCodePage(const std::wstring& text, UINT codePage);
+// The text in the code page with no default or best-fit character: false
+// when a character has no exact counterpart there, where a stand-in could
+// name another file.
+bool WideToCodePageExact(const std::wstring& text, UINT codePage, std::string& out);
 
 // Invalid UTF-8 sequences become U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);

@@ -78,4 +78,29 @@ TEST(TextConversion, EmptyStaysEmpty)
     EXPECT_EQ(Cp936ToWide(""), L"");
 }
 
+// Where a stand-in character would do, the exact conversion refuses: a
+// best-fit "a" for "ā" could name another folder.
+TEST(TextConversion, ExactConversionRefusesStandIns)
+{
+    struct Row {
+        const wchar_t* text;
+        UINT codePage;
+        bool converts;
+        const char* bytes;
+    } rows[] = {
+        {L"", 936, true, ""},
+        {L"C:\\x 100%", 936, true, "C:\\x 100%"},
+        {L"\u4e2d", 936, true, "\xd6\xd0"},
+        {L"\u0101", 936, true, "\xa8\xa1"},
+        {L"\u00e9t\u00e9", 1252, true, "\xe9t\xe9"},
+        {L"\u4e2d", 1252, false, ""},
+        {L"\u0101", 1252, false, ""},
+    };
+    for (const Row& row : rows) {
+        std::string out = "stale";
+        EXPECT_EQ(WideToCodePageExact(row.text, row.codePage, out), row.converts) << row.codePage;
+        EXPECT_EQ(out, row.bytes) << row.codePage;
+    }
+}
+
 } // namespace
