@@ -3,6 +3,7 @@
 #include "common/Handles.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
@@ -774,23 +775,6 @@ TEST(DeleteDirectoriesDeferred, TheTemporaryFolderIsRefusedInEveryForm)
 }
 
 namespace {
-
-// Points the process log at a file of the test's own while it lives.
-class CapturedLog {
-public:
-    explicit CapturedLog(const std::wstring& path)
-    {
-        auto file = std::make_shared<CLog>();
-        file->Open(path);
-        GetInstallLog()->SetStream(file);
-        GetInstallLog()->enabled = true;
-    }
-    ~CapturedLog()
-    {
-        GetInstallLog()->enabled = false;
-        GetInstallLog()->SetStream(nullptr);
-    }
-};
 
 std::string Narrow(const std::wstring& text)
 {

@@ -2,7 +2,7 @@
 
 #include "common/Handles.h"
 #include "common/TextConversion.h"
-#include "tests/config/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/config/UninstallLogSamples.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "config/ZylUninstallLogFactory.h"
 
-#include "tests/config/CapturedLog.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
