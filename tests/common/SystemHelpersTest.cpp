@@ -21,9 +21,7 @@ constexpr wchar_t kEnvironmentKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Sess
 
 std::wstring Unique(const wchar_t* prefix)
 {
-    static int counter = 0;
-    return std::wstring(prefix) + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetTickCount()) +
-           L"_" + std::to_wstring(++counter);
+    return prefix + testsupport::UniqueSuffix();
 }
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b)

@@ -1,5 +1,7 @@
 #include "common/ZylRegKey.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +15,7 @@ constexpr REGSAM kAll32 = 0xF023F;
 
 std::wstring UniqueName()
 {
-    static int counter = 0;
-    return L"Software\\ZylTest\\regkey-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++counter);
+    return L"Software\\ZylTest\\regkey-" + testsupport::UniqueSuffix();
 }
 
 // A scratch key below HKCU (or HKLM in one view), removed with all it holds.

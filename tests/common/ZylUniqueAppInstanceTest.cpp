@@ -13,9 +13,7 @@ namespace {
 
 std::wstring UniqueName(const wchar_t* what)
 {
-    static int counter = 0;
-    return std::wstring(L"ZylTest-") + what + L"-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++counter);
+    return std::wstring(L"ZylTest-") + what + L"-" + testsupport::UniqueSuffix();
 }
 
 // Starts the probe program with the arguments; an empty handle on failure.

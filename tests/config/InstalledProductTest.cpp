@@ -14,12 +14,7 @@ namespace {
 
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-std::wstring UniqueSuffix()
-{
-    static int counter = 0;
-    return std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) + L"-" +
-           std::to_wstring(++counter);
-}
+using testsupport::UniqueSuffix;
 
 // A key below HKEY_LOCAL_MACHINE written in one or both registry views and
 // removed from both when the object goes.

@@ -12,12 +12,7 @@
 
 namespace {
 
-std::wstring UniqueSuffix()
-{
-    static int counter = 0;
-    return std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) + L"-" +
-           std::to_wstring(++counter);
-}
+using testsupport::UniqueSuffix;
 
 // The product's entry in the 32-bit view of HKEY_LOCAL_MACHINE, removed
 // from both views when the object goes.

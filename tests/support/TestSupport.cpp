@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +17,13 @@ namespace testsupport {
 std::wstring Fixture(const std::wstring& relative)
 {
     return std::wstring(ZYL_TESTS_DIR) + L"\\" + relative;
+}
+
+std::wstring UniqueSuffix()
+{
+    static int counter = 0;
+    return std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) + L"-" +
+           std::to_wstring(++counter);
 }
 
 std::wstring ProgramDir()

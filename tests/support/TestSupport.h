@@ -8,6 +8,10 @@ namespace testsupport {
 // Full Windows path of a file below tests/, e.g. Fixture(L"config\\fixtures\\a.ini").
 std::wstring Fixture(const std::wstring& relative);
 
+// A text unique to this call in this run (process, time, counter), for
+// scratch names that parallel test programs must not share.
+std::wstring UniqueSuffix();
+
 // Folder of the running test program (where the build puts 7z.dll and the
 // tests' helper programs).
 std::wstring ProgramDir();
