@@ -192,6 +192,13 @@ void CopyUninstallerFiles(const std::wstring& sourceFolder, const std::wstring& 
         if (GetFileBaseName(name) != kUninstallerBaseName) {
             continue;
         }
+        // The copy would be named like the product's own log or its twin.
+        const std::wstring extension = L"." + GetExtension(name);
+        if (_wcsicmp(extension.c_str(), ConfigKeys::IsuExtension) == 0 ||
+            _wcsicmp(extension.c_str(), ConfigKeys::XmlExtension) == 0 ||
+            _wcsicmp(extension.c_str(), ConfigKeys::BakExtension) == 0) {
+            continue;
+        }
         CopyFileWithRetry(source + name, target + productKey + L"." + GetExtension(name), false);
     } while (FindNextFileW(find.Get(), &entry));
 }
