@@ -266,6 +266,20 @@ TEST(CopyFileWithRetry, LockedTargetsAreMovedAsideAndMarkedForRestart)
     ForgetPendingRemovals({moved[0], moved[1], folder});
 }
 
+// A folder where a file should go holds what the user put there: the copy
+// fails and the folder stays where it is.
+TEST(CopyFileWithRetry, AFolderInTheTargetsPlaceIsNeverMovedAside)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.txt", "new");
+    ASSERT_TRUE(CreateDirectoryTree(dir / L"dst\\a.txt"));
+    WriteBytes(dir / L"dst\\a.txt\\mine.txt", "the user's");
+    EXPECT_FALSE(CopyFileWithRetry(dir / L"a.txt", dir / L"dst\\a.txt", true));
+    EXPECT_EQ(ReadBytes(dir / L"dst\\a.txt\\mine.txt"), "the user's");
+    EXPECT_FALSE(MoveFileAside(dir / L"dst\\a.txt"));
+    EXPECT_TRUE(Exists(dir / L"dst\\a.txt\\mine.txt"));
+}
+
 TEST(MoveFileAside, FileOnAnotherDriveGoesBesideItsFolder)
 {
     // Z: is the host's root under Wine, another drive than the temporary
