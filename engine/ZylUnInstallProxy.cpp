@@ -252,6 +252,11 @@ void ZylUnInstallProxy::doUnWriteINIs(std::vector<std::wstring>& lines)
                 ini->BeginEntry(item.Section, false);
                 ini->SetValue(item.Ident, item.Value);
                 ini->Save();
+                // A second save of one object in a run goes to the file's
+                // twin; the file itself must hold the values.
+                if (!FileExists(item.IniFileName)) {
+                    ini->SyncBackup();
+                }
             }
         }
         if (item.DeleteWhenUninstall && FileExists(item.IniFileName)) {

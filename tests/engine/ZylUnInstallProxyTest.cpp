@@ -581,6 +581,27 @@ TEST_F(UnInstallProxyTest, TheUninstallerStepsSeeEveryRecord)
 
 // ---- INI writes
 
+TEST_F(UnInstallProxyTest, AnIniFileWrittenEarlierInTheRunGetsTheValueItself)
+{
+    // The installer wrote the file through its log object in this process,
+    // as a rollback finds it; an ".isu" file alternates with its twin.
+    const std::wstring file = dir / L"app.isu";
+    ZylUninstallLog* ini = ZylUninstallLogFactory::Instance().GetLog(file, false);
+    ini->BeginEntry(L"s", false);
+    ini->SetValue(L"installed", L"1");
+    ini->Save();
+    WriteIniItem item;
+    item.IniFileName = file;
+    item.Section = L"s";
+    item.Ident = L"k";
+    item.Value = L"v";
+    item.WritePeriod = L"0";
+    WriteEntry(logPath, Entry(L"Tools>"), {{MakeWriteIniRecordData(item), L"WriteINIs"}});
+    ZylUnInstallProxy proxy(Param(L"Tools>"));
+    proxy.Uninstall(nullptr);
+    EXPECT_EQ("[s]\r\ninstalled=1\r\nk=v\r\n", ReadBytes(file));
+}
+
 TEST_F(UnInstallProxyTest, IniWritesTable)
 {
     struct Row {
