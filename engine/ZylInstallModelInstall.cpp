@@ -249,7 +249,9 @@ void ZylInstallModel::RollBack()
         for (auto entry = extractedPackages.rbegin(); entry != extractedPackages.rend(); ++entry) {
             folders.push_back(entry->second);
         }
-        ZylInstallDeletePathWorker worker(folders);
+        // Emptied folders go up to the run's own folder, never into the
+        // temporary folder that holds it.
+        ZylInstallDeletePathWorker worker(folders, tempFolder);
         RunWorker(worker);
     }
 }

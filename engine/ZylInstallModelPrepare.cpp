@@ -19,6 +19,7 @@
 #include "config/ProductInfo.h"
 #include "config/Zyl7zUnzipper.h"
 #include "config/ZylPackageXmlCache.h"
+#include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
 #include "config/ZylZipUnzipper.h"
 #include "engine/InstallExitCode.h"
@@ -65,6 +66,12 @@ void CheckWithAncestors(ZylInstallNode* node)
     for (; node && !node->IsChecked(); node = node->Parent) {
         node->SetChecked(true);
     }
+}
+
+bool EndsWithX64Marker(const std::wstring& value)
+{
+    const std::wstring marker = GetX64Marker();
+    return value.size() >= marker.size() && value.compare(value.size() - marker.size(), marker.size(), marker) == 0;
 }
 
 // The last four bytes of the file; false when it is shorter or unreadable.
@@ -380,6 +387,11 @@ void ZylInstallModel::CheckInstalledNodes(const std::wstring& logPath)
         bool isX64 = node->IsX64;
         const std::wstring name = log->FindEntry(ident, node->CompAlias, isX64);
         if (!name.empty() && std::find(entries.begin(), entries.end(), name) != entries.end()) {
+            // The look-up reports a component's own entry as 32-bit; the
+            // entry's own alias line records what was installed.
+            if (name == ident) {
+                isX64 = EndsWithX64Marker(log->GetValue(name, node->TreePath, std::wstring()));
+            }
             node->IsX64 = isX64;
             CheckWithAncestors(node);
         }

@@ -516,6 +516,16 @@ TEST(RemoveEmptyDirectoryChain, StopsAtTheFirstFolderThatHoldsSomething)
     EXPECT_TRUE(Exists(scratch / L"a"));
 }
 
+TEST(RemoveEmptyDirectoryChain, NeverClimbsAboveTheStopFolder)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryTree(scratch / L"run\\pkg\\bin"));
+    RemoveEmptyDirectoryChain(scratch / L"run\\pkg\\bin", scratch / L"RUN\\");
+    EXPECT_FALSE(Exists(scratch / L"run"));
+    // The scratch folder, now empty, is above the stop and stays.
+    EXPECT_TRUE(Exists(scratch.Path()));
+}
+
 TEST(IsFileInUse, MissingFreeAndHeldFiles)
 {
     ScratchDir scratch;

@@ -10,6 +10,7 @@
 #include "common/ZylRegKey.h"
 #include "common/ZylXmlUnzipProgress.h"
 #include "config/InstalledProduct.h"
+#include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
 #include "config/ZylZipUnzipper.h"
 #include "engine/InstallExitCode.h"
@@ -335,7 +336,10 @@ TEST_F(PrepareTest, InstalledProductFixesThePathAndRechecksItsComponents)
     ScratchDir info;
     InstalledProduct installed(model.config.ProjectGUID, info.Path(), L"D:\\Installed\\Probe");
     ZylUninstallLog* log = ZylUninstallLogFactory::Instance().GetLog(installed.logPath, false);
-    log->BeginEntry(MakeRealIdent(L"Suite>Samples>", true, false, false), false);
+    const std::wstring samplesEntry = MakeRealIdent(L"Suite>Samples>", true, false, false);
+    log->BeginEntry(samplesEntry, false);
+    // The alias line of a component installed in its 64-bit form.
+    log->SetValue(L"Suite>Samples>", samplesEntry + GetX64Marker());
     log->SetValue(L"Version", L"1.0");
     log->Save();
     ZylInstallNode* samples = Find(L"Suite>Samples>");
@@ -347,6 +351,8 @@ TEST_F(PrepareTest, InstalledProductFixesThePathAndRechecksItsComponents)
     EXPECT_TRUE(model.config.InstallPathFixed);
     // What the log holds, what is checked by default, and their parents.
     EXPECT_TRUE(samples->IsChecked());
+    // Its own entry tells the bitness it was installed in.
+    EXPECT_TRUE(samples->IsX64);
     EXPECT_TRUE(Find(L"Suite>")->IsChecked());
     EXPECT_TRUE(Find(L"Suite>Docs>")->IsChecked());
     EXPECT_FALSE(Find(L"Suite>Core>")->IsChecked());
