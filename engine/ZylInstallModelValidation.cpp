@@ -54,23 +54,6 @@ std::wstring Trim(const std::wstring& text)
     return text.substr(begin, end - begin);
 }
 
-std::vector<std::wstring> SplitNonEmpty(const std::wstring& text)
-{
-    std::vector<std::wstring> items;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(L';', start);
-        if (end == std::wstring::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            items.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return items;
-}
-
 // Asks the user to close the program until it is closed; declining ends
 // the run (no installation happened, so not with 0).
 void WaitUntilClosed(const std::wstring& file, const std::wstring& caption, UIMessageId first, UIMessageId again)
@@ -251,7 +234,7 @@ void ZylInstallModel::CheckMainAppInUse(const ZylInstallNode& node)
     context.appDir = appFolder;
     context.projectName = config.ProjectName;
     context.projectGroup = config.ProjectGroup;
-    for (std::wstring file : SplitNonEmpty(ExpandPathVariables(node.MainApp, context))) {
+    for (std::wstring file : SplitSkippingEmpty(ExpandPathVariables(node.MainApp, context), L';')) {
         if (!IsFileInUse(file)) {
             const std::wstring other = GetOtherBitnessExeName(file);
             if (!IsFileInUse(other)) {
@@ -265,7 +248,7 @@ void ZylInstallModel::CheckMainAppInUse(const ZylInstallNode& node)
 
 void ZylInstallModel::CheckRegisteredAppInUse(const ZylInstallNode& node)
 {
-    for (const std::wstring& key : SplitNonEmpty(node.OldVerKey)) {
+    for (const std::wstring& key : SplitSkippingEmpty(node.OldVerKey, L';')) {
         std::wstring program = RegisteredProgram(key, KEY_READ);
         if (program.empty()) {
             program = RegisteredProgram(key, KEY_READ | KEY_WOW64_64KEY);

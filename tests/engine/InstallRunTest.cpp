@@ -379,6 +379,18 @@ protected:
         return false;
     }
 
+    // A run that ended early: no Uninstall entry, no temporary folders and
+    // nothing of the components.
+    void ExpectNothingLeft()
+    {
+        EXPECT_EQ(L"<none>", RegValue(View32, GetUninstallEntryPath(guid), L"DisplayName"));
+        EXPECT_TRUE(TemporaryFoldersGone());
+        // The checks before installing made the install folder; it is left
+        // empty.
+        EXPECT_TRUE(RemoveDirectoryW(installPath.c_str()) || !Exists(installPath));
+        EXPECT_EQ(before, Snapshot());
+    }
+
     std::wstring ProductLog() const { return info + L"\\" + guid + L".isu"; }
 
     std::wstring SharedEntry() const { return MakeRealIdent(L"Probe Suite>Runtime>", true, true, false); }
@@ -604,12 +616,7 @@ TEST_F(InstallRun, CancelWhileInstallingRollsBack)
     EXPECT_EQ(static_cast<DWORD>(ExitCancelled), code);
     EXPECT_TRUE(Exists(product / L"before.txt"));
     EXPECT_FALSE(Exists(product / L"after.txt"));
-    EXPECT_EQ(L"<none>", RegValue(View32, GetUninstallEntryPath(guid), L"DisplayName"));
-    EXPECT_TRUE(TemporaryFoldersGone());
-    // The checks before installing made the install folder; it is left
-    // empty.
-    EXPECT_TRUE(RemoveDirectoryW(installPath.c_str()) || !Exists(installPath));
-    EXPECT_EQ(before, Snapshot());
+    ExpectNothingLeft();
 }
 
 // Cancelled while the packages are extracted: nothing is run or installed.
@@ -619,11 +626,7 @@ TEST_F(InstallRun, CancelWhileExtractingStopsBeforeTheProgramBeforeInstalling)
     EXPECT_EQ(std::vector<std::wstring>{L"end 2"}, RunInstaller(installPath, code, L"extracting"));
     EXPECT_EQ(static_cast<DWORD>(ExitCancelled), code);
     EXPECT_FALSE(Exists(product / L"before.txt"));
-    EXPECT_TRUE(TemporaryFoldersGone());
-    // The checks before installing made the install folder; it is left
-    // empty.
-    EXPECT_TRUE(RemoveDirectoryW(installPath.c_str()) || !Exists(installPath));
-    EXPECT_EQ(before, Snapshot());
+    ExpectNothingLeft();
 }
 
 // A package whose data is damaged cannot be extracted: the run ends with 7
@@ -635,12 +638,7 @@ TEST_F(InstallRun, DamagedPackageEndsWith7)
     EXPECT_EQ(std::vector<std::wstring>{L"end 7"}, RunInstaller(installPath, code));
     EXPECT_EQ(static_cast<DWORD>(ExitExtractFailed), code);
     EXPECT_FALSE(Exists(product / L"before.txt"));
-    EXPECT_TRUE(TemporaryFoldersGone());
-    EXPECT_EQ(L"<none>", RegValue(View32, GetUninstallEntryPath(guid), L"DisplayName"));
-    // The checks before installing made the install folder; it is left
-    // empty.
-    EXPECT_TRUE(RemoveDirectoryW(installPath.c_str()) || !Exists(installPath));
-    EXPECT_EQ(before, Snapshot());
+    ExpectNothingLeft();
 }
 
 } // namespace

@@ -90,15 +90,6 @@ protected:
             RemoveDirectoryW(model.infoFolder.c_str());
     }
 
-    int ExitCode(const std::function<void()>& step)
-    {
-        try {
-            step();
-        } catch (const ExitCalled& exit) {
-            return exit.code;
-        }
-        return -1;
-    }
 
     ZylInstallNode* Find(const std::wstring& treePath)
     {
@@ -191,21 +182,21 @@ TEST_F(PrepareTest, PackageWithoutDescriptionEndsWith1)
 {
     WriteBytes(product / L"Bare.zip", ziptest::BuildZip({ziptest::File("bin/a.dll", "x")}));
     model.config.PackageFiles = {L"Bare.zip"};
-    EXPECT_EQ(ExitPrepareFailed, ExitCode([&] { model.Prepare(); }));
+    EXPECT_EQ(ExitPrepareFailed, ExitCodeOf([&] { model.Prepare(); }));
     ASSERT_EQ(1u, controller.boxes.size());
     EXPECT_EQ(20, controller.boxes[0].id);
     EXPECT_EQ(std::vector<std::wstring>{product / L"Bare.zip"}, controller.boxes[0].args);
 
     controller.boxes.clear();
     ZylInstallCmdParse::Instance()->Parse(L"/silent");
-    EXPECT_EQ(ExitPrepareFailed, ExitCode([&] { model.Prepare(); }));
+    EXPECT_EQ(ExitPrepareFailed, ExitCodeOf([&] { model.Prepare(); }));
     EXPECT_TRUE(controller.boxes.empty());
 }
 
 TEST_F(PrepareTest, ConfigurationFolderThatCannotBeEnteredEndsWith3)
 {
     model.config.ConfigFolder = product / L"missing\\";
-    EXPECT_EQ(ExitConfigFailed, ExitCode([&] { model.Prepare(); }));
+    EXPECT_EQ(ExitConfigFailed, ExitCodeOf([&] { model.Prepare(); }));
     ASSERT_EQ(1u, controller.boxes.size());
     EXPECT_EQ(13, controller.boxes[0].id);
     EXPECT_TRUE(model.infoFolder.empty());

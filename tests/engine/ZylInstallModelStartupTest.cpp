@@ -74,15 +74,6 @@ protected:
         model.SetUIController(nullptr);
     }
 
-    int ExitCode(const std::function<void()>& step)
-    {
-        try {
-            step();
-        } catch (const ExitCalled& exit) {
-            return exit.code;
-        }
-        return -1;
-    }
 
     FakeUIController controller;
     ZylInstallModel model;
@@ -141,7 +132,7 @@ TEST_F(StartupTest, TooLittleSpaceEndsWith5WithoutABoxWhenSilent)
     {
         FakeSystemInfo fake;
         fake.freeBytes[L'C'] = total - 1;
-        EXPECT_EQ(ExitPayloadNoSpace, ExitCode([&] { model.ExtractPayload(scratch / L"Setup.exe", false); }));
+        EXPECT_EQ(ExitPayloadNoSpace, ExitCodeOf([&] { model.ExtractPayload(scratch / L"Setup.exe", false); }));
     }
     EXPECT_TRUE(controller.boxes.empty());
     EXPECT_EQ(nullptr, GetUniqueAppInstance()->mutex);
@@ -183,7 +174,7 @@ TEST_P(HandOverTable, StartsOnlyANewerInstalledEngine)
     ASSERT_TRUE(GetUniqueAppInstance()->Create(model.config.ProjectGUID));
     model.extractPath = GetCommonAppDataPath() + L"\\" + NewGuidString() + L"\\";
 
-    const int code = ExitCode([&] { model.HandOverToInstalledEngine(); });
+    const int code = ExitCodeOf([&] { model.HandOverToInstalledEngine(); });
     if (!c.handsOver) {
         EXPECT_EQ(-1, code);
         EXPECT_TRUE(MutexExists(L"Global\\" + model.config.ProjectGUID));
@@ -222,7 +213,7 @@ TEST_F(StartupTest, InstallerThatIsAFolderIsNotStarted)
     EngineRegistration registration(engine.Path(), L"9.0.0.0");
     model.config.ProjectGUID = NewGuidString();
     model.extractPath = L"C:\\ProgramData\\{00000000-0000-0000-0000-000000000000}\\";
-    EXPECT_EQ(-1, ExitCode([&] { model.HandOverToInstalledEngine(); }));
+    EXPECT_EQ(-1, ExitCodeOf([&] { model.HandOverToInstalledEngine(); }));
 }
 
 // A newer engine that cannot be started leaves the run here, with the
@@ -235,7 +226,7 @@ TEST_F(StartupTest, FailedStartGoesOnHere)
     model.config.ProjectGUID = NewGuidString();
     ASSERT_TRUE(GetUniqueAppInstance()->Create(model.config.ProjectGUID));
     model.extractPath = L"C:\\ProgramData\\{00000000-0000-0000-0000-000000000000}\\";
-    EXPECT_EQ(-1, ExitCode([&] { model.HandOverToInstalledEngine(); }));
+    EXPECT_EQ(-1, ExitCodeOf([&] { model.HandOverToInstalledEngine(); }));
     EXPECT_TRUE(MutexExists(L"Global\\" + model.config.ProjectGUID));
 }
 
@@ -265,7 +256,7 @@ TEST_F(StartupTest, SecondInstallerEndsWith13)
 {
     UniqueHandle other(CreateMutexW(nullptr, TRUE, (L"Global\\" + std::wstring(SharedConstants::InstallerMutexName)).c_str()));
     ASSERT_TRUE(other.Valid());
-    EXPECT_EQ(ExitAlreadyRunning, ExitCode([&] { model.Init(); }));
+    EXPECT_EQ(ExitAlreadyRunning, ExitCodeOf([&] { model.Init(); }));
 }
 
 // The whole start of a self-extracting installer, in a program of its own.

@@ -58,15 +58,6 @@ protected:
         return *node;
     }
 
-    int ExitCode(const std::function<void()>& step)
-    {
-        try {
-            step();
-        } catch (const ExitCalled& exit) {
-            return exit.code;
-        }
-        return -1;
-    }
 
     std::vector<UIMessageId> Shown() const
     {
@@ -114,7 +105,7 @@ TEST_P(SystemTable, AcceptsOrRefuses)
     fake.ntMajor = c.major;
     fake.ntMinor = c.minor;
     controller.answer = c.answer;
-    EXPECT_EQ(c.exitCode, ExitCode([&] { model.CheckSystem(); }));
+    EXPECT_EQ(c.exitCode, ExitCodeOf([&] { model.CheckSystem(); }));
     EXPECT_EQ(c.shown, Shown());
 }
 
@@ -255,7 +246,7 @@ TEST_F(ValidationTest, PathThatCannotBeCreatedEndsASilentRunWith4)
     EXPECT_EQ(std::vector<UIMessageId>{6}, Shown());
 
     ZylInstallCmdParse::Instance()->Parse(L"/silent");
-    EXPECT_EQ(ExitFolderFailed, ExitCode([&] { model.CheckBeforeInstall(); }));
+    EXPECT_EQ(ExitFolderFailed, ExitCodeOf([&] { model.CheckBeforeInstall(); }));
 }
 
 TEST_F(ValidationTest, ForcedPathReplacesTheChoiceUnlessTheProductIsInstalled)
@@ -361,12 +352,12 @@ TEST_F(InUseTest, DecliningToCloseEndsWithANonZeroCode)
     node.MainApp = L"%APPPATH%\\editor.exe";
     HeldFile held(scratch / L"bin\\editor.exe");
     closing.answers = {1, 2};
-    EXPECT_EQ(ExitProgramInUse, ExitCode([&] { model.CheckMainAppInUse(node); }));
+    EXPECT_EQ(ExitProgramInUse, ExitCodeOf([&] { model.CheckMainAppInUse(node); }));
     EXPECT_EQ(2u, closing.boxes.size());
 
     closing.boxes.clear();
     closing.answers = {2};
-    EXPECT_EQ(ExitProgramInUse, ExitCode([&] { model.CheckMainAppInUse(node); }));
+    EXPECT_EQ(ExitProgramInUse, ExitCodeOf([&] { model.CheckMainAppInUse(node); }));
     EXPECT_EQ(1u, closing.boxes.size());
 }
 
@@ -379,7 +370,7 @@ TEST_F(InUseTest, SilentRunEndsWith10WithoutABox)
     // Unchecked components are tested too.
     AddNode(L"Main");
     model.installPath = scratch / L"App";
-    EXPECT_EQ(ExitProgramInUse, ExitCode([&] { model.CheckBeforeInstall(); }));
+    EXPECT_EQ(ExitProgramInUse, ExitCodeOf([&] { model.CheckBeforeInstall(); }));
     EXPECT_TRUE(closing.boxes.empty());
 }
 
