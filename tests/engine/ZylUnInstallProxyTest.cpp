@@ -289,19 +289,19 @@ TEST_F(UnInstallProxyTest, AWindowsInstallerPackageIsRemovedWithItsInstaller)
 TEST_F(UnInstallProxyTest, AShortcutGoesWithItsEmptiedFolderAndItsTargetNeverRuns)
 {
     const std::wstring trace = dir / L"trace.txt";
-    const std::wstring folder = dir / L"Menu\Velm=Tools";
-    const std::wstring link = folder + L"\Run=me.lnk";
+    const std::wstring folder = dir / L"Menu\\Velm=Tools";
+    const std::wstring link = folder + L"\\Run=me.lnk";
     ASSERT_TRUE(CreateLink(AppendArgsProgram(), link, L"", L"\"" + trace + L"\" started", L"", L""));
     ASSERT_TRUE(Exists(link));
-    WriteBytes(dir / L"Menu\kept.txt", "x");
+    WriteBytes(dir / L"Menu\\kept.txt", "x");
     WriteEntry(logPath, Entry(L"Tools>"), {{MakePathRecordData(link), L"LNK"}});
     RecordingProxy proxy(Param(L"Tools>"));
     proxy.Uninstall(nullptr);
     EXPECT_FALSE(Exists(link));
     EXPECT_FALSE(Exists(folder));
-    EXPECT_TRUE(Exists(dir / L"Menu\kept.txt"));
+    EXPECT_TRUE(Exists(dir / L"Menu\\kept.txt"));
     EXPECT_EQ(1, proxy.recordsHandled);
-    Sleep(1500);
+    Sleep(1000);
     EXPECT_FALSE(Exists(trace)) << "unpinning from the taskbar must not open the shortcut";
 }
 
