@@ -291,7 +291,8 @@ bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, b
 
 bool MoveFileAside(const std::wstring& path)
 {
-    if (path.empty())
+    // A folder in a file's place is the user's: it is never moved away.
+    if (!FileExists(path))
         return false;
     const std::wstring& name = MoveAsideFolderName();
     std::wstring temp = GetTempPath();

@@ -39,7 +39,8 @@ bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, b
 
 // Moves a file that cannot be overwritten into a process-wide move-aside
 // folder as "~<name><n>.<ext>" and marks it (and a folder made for it) for
-// deletion at the next restart. True when the file was moved.
+// deletion at the next restart. True when the file was moved; a folder is
+// never moved.
 bool MoveFileAside(const std::wstring& path);
 
 // Shared-DLL count of the file under HKLM SharedDLLs (32-bit view), kept in

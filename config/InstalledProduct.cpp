@@ -10,6 +10,7 @@
 #include "common/FileHelpers.h"
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
+#include "common/RestoreCurrentDirectory.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
 #include "common/VersionHelpers.h"
@@ -64,17 +65,6 @@ int CompareInView(const std::wstring& keyPath, REGSAM view, std::int64_t package
         return -1;
     }
     return installed == packageVersion ? 1 : 2;
-}
-
-std::wstring CurrentDirectory()
-{
-    const DWORD chars = GetCurrentDirectoryW(0, nullptr);
-    if (chars == 0) {
-        return std::wstring();
-    }
-    std::vector<wchar_t> buffer(chars);
-    const DWORD written = GetCurrentDirectoryW(chars, buffer.data());
-    return written > 0 && written < chars ? std::wstring(buffer.data(), written) : std::wstring();
 }
 
 } // namespace
@@ -213,14 +203,11 @@ void RunProgram(const std::wstring& file, const std::wstring& parameters, bool s
     }
     const std::wstring arguments = silent ? parameters + kSilentArgument : parameters;
     const int showCmd = show ? SW_SHOW : SW_HIDE;
-    const std::wstring savedDirectory = CurrentDirectory();
+    RestoreCurrentDirectory restore;
     SetCurrentDirectoryW(GetDirectoryPart(file).c_str());
     if (wait) {
         RunAndWait(file, arguments, showCmd);
     } else {
         ShellExecuteW(nullptr, nullptr, file.c_str(), arguments.c_str(), nullptr, showCmd);
-    }
-    if (!savedDirectory.empty()) {
-        SetCurrentDirectoryW(savedDirectory.c_str());
     }
 }

@@ -18,6 +18,9 @@ class IInstallModel {
 public:
     // A copy of the installation settings.
     virtual InstallConfig GetInstallConfig() = 0;
+    // Stops the installation: the component loop ends before the next
+    // component and the component installer starts no further file group.
+    virtual void Cancel() = 0;
     // The folder of the extracted payload (or the one the command line
     // named); empty when the program runs beside its package folder.
     virtual std::wstring GetExtractPath() = 0;

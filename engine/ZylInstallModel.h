@@ -5,6 +5,7 @@
 #include "common/PathVariables.h"
 #include "config/InstallConfig.h"
 #include "config/ZylInstallNode.h"
+#include "engine/ExtraShortcut.h"
 #include "engine/IInstallModel.h"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ public:
     ZylInstallModel& operator=(const ZylInstallModel&) = delete;
 
     InstallConfig GetInstallConfig() override { return config; }
+    void Cancel() override { cancelled = true; }
     std::wstring GetExtractPath() override { return extractPath; }
     bool IsCancelled() override { return cancelled; }
     void SetUIController(IUIController* controller) override;
@@ -70,7 +72,8 @@ public:
     // Package path to the folder it was extracted into.
     std::map<std::wstring, std::wstring> extractedPackages;
     std::vector<std::wstring> xmlPackages;
-    std::vector<std::wstring> extraShortcuts;
+    // Desktop shortcuts collected by the component installer, in order.
+    std::vector<ExtraShortcut> extraShortcuts;
     // Every node of the component tree in creation order; owned.
     std::vector<ZylInstallNode*> nodes;
 

@@ -5,6 +5,7 @@
 #include "common/ZylInstallLog.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,20 @@ TEST(CopyFileWithRetry, LockedTargetsAreMovedAsideAndMarkedForRestart)
         DeleteFileW(path.c_str());
     RemoveDirectoryW(folder.c_str());
     ForgetPendingRemovals({moved[0], moved[1], folder});
+}
+
+// A folder where a file should go holds what the user put there: the copy
+// fails and the folder stays where it is.
+TEST(CopyFileWithRetry, AFolderInTheTargetsPlaceIsNeverMovedAside)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.txt", "new");
+    ASSERT_TRUE(CreateDirectoryTree(dir / L"dst\\a.txt"));
+    WriteBytes(dir / L"dst\\a.txt\\mine.txt", "the user's");
+    EXPECT_FALSE(CopyFileWithRetry(dir / L"a.txt", dir / L"dst\\a.txt", true));
+    EXPECT_EQ(ReadBytes(dir / L"dst\\a.txt\\mine.txt"), "the user's");
+    EXPECT_FALSE(MoveFileAside(dir / L"dst\\a.txt"));
+    EXPECT_TRUE(Exists(dir / L"dst\\a.txt\\mine.txt"));
 }
 
 TEST(MoveFileAside, FileOnAnotherDriveGoesBesideItsFolder)
@@ -539,38 +554,6 @@ TEST(GetFileLength, ReportsSizesAboveFourGigabytes)
     EXPECT_EQ(GetFileLength(scratch / L"small.txt"), 5u);
     EXPECT_EQ(GetFileLength(scratch / L"missing.txt"), 0u);
 }
-
-namespace {
-
-struct LinkFields {
-    std::wstring target, arguments, workingDir, icon, description;
-    int iconIndex = -1;
-};
-
-// Reads a shell link back through the shell's own link object.
-bool ReadLink(const std::wstring& path, LinkFields& fields)
-{
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
-        return false;
-    ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) || FAILED(file->Load(path.c_str(), STGM_READ)))
-        return false;
-    wchar_t buffer[MAX_PATH * 2];
-    link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-    fields.target = buffer;
-    link->GetArguments(buffer, MAX_PATH);
-    fields.arguments = buffer;
-    link->GetWorkingDirectory(buffer, MAX_PATH);
-    fields.workingDir = buffer;
-    link->GetIconLocation(buffer, MAX_PATH, &fields.iconIndex);
-    fields.icon = buffer;
-    link->GetDescription(buffer, MAX_PATH);
-    fields.description = buffer;
-    return true;
-}
-
-} // namespace
 
 TEST(CreateLink, WritesALinkThatTheShellReadsBack)
 {
