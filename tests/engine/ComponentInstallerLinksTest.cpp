@@ -159,6 +159,17 @@ TEST_F(ComponentInstallerTest, IniWritesTable)
                                              L"1" + tail}));
 }
 
+TEST_F(ComponentInstallerTest, TwoIniWritesToOneIsuFileBothLandInTheFileItself)
+{
+    // An ".isu" object saves to its twin every second time.
+    ComponentRecord record = MakeRecord();
+    record.IncludeWriteINI = {L"I1", L"I2"};
+    LoadPackage(record, L"<WriteINIs>" + WriteIni(L"I1", dir / L"s.isu", L"S", L"First", L"1", L"1") +
+                            WriteIni(L"I2", dir / L"s.isu", L"S", L"Second", L"2", L"1") + L"</WriteINIs>");
+    ASSERT_TRUE(Install(record));
+    EXPECT_EQ(ReadBytes(dir / L"s.isu"), "[S]\r\nFirst=1\r\nSecond=2\r\n");
+}
+
 TEST_F(ComponentInstallerTest, AnIniFolderThatCannotBeMadeEndsTheStep)
 {
     WriteBytes(dir / L"blocker.txt", "a file");
