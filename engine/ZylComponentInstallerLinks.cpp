@@ -9,7 +9,7 @@
 #include "common/ZylInstallLog.h"
 #include "common/ZylUIMessageProxy.h"
 #include "config/ZylUninstallLog.h"
-#include "config/ZylUninstallLogFactory.h"
+#include "engine/IniFileValue.h"
 
 namespace ck = ConfigKeys;
 
@@ -27,12 +27,6 @@ const wchar_t kWriteAtInstall[] = L"1";
 bool IsDesktopFolder(const std::wstring& folder)
 {
     return ContainsIgnoringCase(folder, kDesktopWord) || folder.find(kDesktopWordChinese) != std::wstring::npos;
-}
-
-bool IsIniFileName(const std::wstring& path)
-{
-    const std::wstring extension = GetExtension(path);
-    return _wcsicmp(extension.c_str(), L"ini") == 0 || _wcsicmp(extension.c_str(), L"isu") == 0;
 }
 
 } // namespace
@@ -100,17 +94,8 @@ void ZylComponentInstaller::writeIniByXml()
             stopped = true;
             return;
         }
-        // Only a file this step can write again is deleted first.
-        if (item.WritePeriod == kWriteAtInstall && IsIniFileName(item.IniFileName)) {
-            if (FileExists(item.IniFileName)) {
-                DeleteFileW(item.IniFileName.c_str());
-            }
-            ZylUninstallLog* ini = ZylUninstallLogFactory::Instance().GetLog(item.IniFileName, record.IniUTF8);
-            if (ini && !ini->IsXmlFormat()) {
-                ini->BeginEntry(item.Section, false);
-                ini->SetValue(item.Ident, item.Value);
-                ini->Save();
-            }
+        if (item.WritePeriod == kWriteAtInstall) {
+            RewriteIniFileValue(item.IniFileName, item.Section, item.Ident, item.Value, record.IniUTF8);
         }
         Record(MakeWriteIniRecordData(item), UninstallRecordKind::WriteInis);
         recorded = true;

@@ -66,6 +66,19 @@ std::vector<std::wstring> KeyLevels(const std::wstring& keyPath)
     return levels;
 }
 
+// A string value's record, without a view.
+RegValueRecord StringValueRecord(const std::wstring& rootName, const std::wstring& keyPath, const std::wstring& name,
+                                 const std::wstring& value)
+{
+    RegValueRecord record;
+    record.rootName = rootName;
+    record.keyPath = keyPath;
+    record.valueName = name;
+    record.type = kStringType;
+    record.value = value;
+    return record;
+}
+
 } // namespace
 
 void ZylComponentInstaller::createRegistryByXml()
@@ -149,12 +162,7 @@ void ZylComponentInstaller::WriteOldVerRegistry(const std::wstring& rootName, co
             Record(MakeRegKeyRecordData(rootName, level, RecordView::Reg32), UninstallRecordKind::CreateKey);
         }
     }
-    RegValueRecord valueRecord;
-    valueRecord.rootName = rootName;
-    valueRecord.keyPath = keyPath;
-    valueRecord.valueName = name;
-    valueRecord.type = kStringType;
-    valueRecord.value = value;
+    RegValueRecord valueRecord = StringValueRecord(rootName, keyPath, name, value);
     if (reg.Open(keyPath, true)) {
         reg.SetString(name, value);
         reg.Close();
@@ -247,13 +255,7 @@ bool ZylComponentInstaller::SetAssociationValue(const std::wstring& path, const 
     }
     reg.SetString(name, value);
     if (uninstall) {
-        RegValueRecord valueRecord;
-        valueRecord.rootName = kClassesRoot;
-        valueRecord.keyPath = path;
-        valueRecord.valueName = name;
-        valueRecord.type = kStringType;
-        valueRecord.value = value;
-        Record(MakeRegValueRecordData(valueRecord), UninstallRecordKind::Reg);
+        Record(MakeRegValueRecordData(StringValueRecord(kClassesRoot, path, name, value)), UninstallRecordKind::Reg);
         recorded = true;
     }
     return true;
