@@ -402,7 +402,9 @@ bool ZylInstallModel::SelfCheck()
 {
     std::set<std::wstring> examined;
     for (ZylInstallNode* node : nodes) {
-        if (!node->SelfCheck || !node->IsChecked() || !examined.insert(node->PackagePath).second) {
+        // A grouping node shares its package's settings but has no package.
+        if (!node->SelfCheck || !node->IsChecked() || node->PackagePath.empty() ||
+            !examined.insert(node->PackagePath).second) {
             continue;
         }
         unsigned char trailer[4] = {};

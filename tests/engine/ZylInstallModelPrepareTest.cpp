@@ -281,6 +281,8 @@ TEST_F(SpaceTest, SelfCheckLooksAtTheTrailerOfEachCheckedPackageOnce)
     for (const wchar_t* name : {L"good.zip", L"good.zip", L"bad.zip", L"bad.zip", L"worse.zip"})
         AddPackageNode(product / name, true, 1).SelfCheck = true;
     AddPackageNode(product / L"bad.zip", true, 1);
+    // A grouping node of a checked product has no package to examine.
+    AddPackageNode(L"", true, 0).SelfCheck = true;
 
     model.nodes[2]->SetChecked(false);
     model.nodes[3]->SetChecked(false);
