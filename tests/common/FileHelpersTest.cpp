@@ -516,6 +516,16 @@ TEST(RemoveEmptyDirectoryChain, StopsAtTheFirstFolderThatHoldsSomething)
     EXPECT_TRUE(Exists(scratch / L"a"));
 }
 
+TEST(RemoveEmptyDirectoryChain, NeverClimbsAboveTheStopFolder)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryTree(scratch / L"run\\pkg\\bin"));
+    RemoveEmptyDirectoryChain(scratch / L"run\\pkg\\bin", scratch / L"RUN\\");
+    EXPECT_FALSE(Exists(scratch / L"run"));
+    // The scratch folder, now empty, is above the stop and stays.
+    EXPECT_TRUE(Exists(scratch.Path()));
+}
+
 TEST(IsFileInUse, MissingFreeAndHeldFiles)
 {
     ScratchDir scratch;
@@ -523,15 +533,28 @@ TEST(IsFileInUse, MissingFreeAndHeldFiles)
     EXPECT_FALSE(Exists(scratch / L"missing.txt"));
 
     WriteBytes(scratch / L"ro.txt", "r");
-    ASSERT_TRUE(SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const DWORD attributes = GetFileAttributesW((scratch / L"ro.txt").c_str());
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(IsFileInUse(scratch / L"ro.txt"));
-    EXPECT_FALSE(GetFileAttributesW((scratch / L"ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(attributes, GetFileAttributesW((scratch / L"ro.txt").c_str()));
 
     UniqueHandle held(CreateFileW((scratch / L"ro.txt").c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                                   nullptr));
     ASSERT_TRUE(held);
     EXPECT_TRUE(IsFileInUse(scratch / L"ro.txt"));
+    EXPECT_EQ(attributes, GetFileAttributesW((scratch / L"ro.txt").c_str()));
+    held.Reset();
+    SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A folder where a program was expected is not a program in use.
+TEST(IsFileInUse, FolderIsNotInUse)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryW((scratch / L"app.exe").c_str(), nullptr));
+    EXPECT_FALSE(IsFileInUse(scratch / L"app.exe"));
 }
 
 TEST(GetFileLength, ReportsSizesAboveFourGigabytes)
