@@ -1,0 +1,620 @@
+// The real Install.exe on a product folder made here, driven from outside
+// as a user drives it: the wizard through its welcome, licence, progress
+// and finish pages, a cancel during the installation, the finish page's
+// reboot question, and a silent run that shows nothing. What the runs leave
+// is checked as Windows' own clients read it: files, both registry views,
+// the machine environment, the log, the shell links, and Wine's list of
+// installed programs.
+#include "common/Handles.h"
+#include "common/PathHelpers.h"
+#include "common/GuidHelpers.h"
+#include "common/SystemHelpers.h"
+#include "common/TextConversion.h"
+#include "common/ZylRegKey.h"
+#include "config/InstalledProduct.h"
+#include "engine/InstallExitCode.h"
+#include "install/ZylInstallProcessWnd.h"
+#include "tests/config/ZipTestWriter.h"
+#include "tests/engine/UndoTestSupport.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ShellLinkReader.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <boost/algorithm/string/replace.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::ReadBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteBytes;
+using undotest::View32;
+using undotest::View64;
+
+const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
+
+std::wstring Tool(const wchar_t* name)
+{
+    return testsupport::ProgramDir() + L"\\" + name;
+}
+
+std::wstring Replace(std::wstring text, const std::map<std::wstring, std::wstring>& values)
+{
+    for (const auto& [name, value] : values)
+        boost::algorithm::replace_all(text, name, value);
+    return text;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern = L"*")
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    FindHandle find(FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry));
+    if (find) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..")
+                names.push_back(name);
+        } while (FindNextFileW(find.Get(), &entry));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::wstring RegText(REGSAM view, HKEY root, const std::wstring& key, const std::wstring& name)
+{
+    ZylRegKey reg(root, KEY_READ | view);
+    if (!reg.OpenForRead(key) || !reg.ValueExists(name))
+        return L"<none>";
+    return reg.GetValueKind(name) == RegValueDword ? std::to_wstring(reg.GetDword(name)) : reg.GetString(name);
+}
+
+// What a program of this process wrote to its standard output.
+std::string OutputOf(const std::wstring& commandLine)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return std::string();
+    UniqueHandle reader(readEnd);
+    UniqueHandle writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {sizeof startup};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION info = {};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
+        return std::string();
+    UniqueHandle process(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    writer.Reset();
+    std::string output;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        output.append(buffer, got);
+    WaitForSingleObject(info.hProcess, 30000);
+    return output;
+}
+
+// {S} suffix of the machine names, {V} version, {CG}/{TG} component GUIDs,
+// {X} extra product elements.
+const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<ALL>
+  <Variables><SUITE>Probe Notes</SUITE></Variables>
+  <ProductInfo>
+    <Version>2.1.0.0</Version><AppName>Probe Core</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
+    <OldVerKey>Software\ZylTest-{S}\Core</OldVerKey>
+  </ProductInfo>
+  <Components>
+    <Component Caption="SUITE">
+      <Component Caption="Core">
+        <Description>The program</Description><Needed>1</Needed>
+        <IncludeFileGroup>G1</IncludeFileGroup>
+        <IncludeRegistry>R1</IncludeRegistry>
+        <IncludeShortCut>S1</IncludeShortCut><IncludeShortCut>S2</IncludeShortCut>
+        <IncludeSystemEnvironment>V1</IncludeSystemEnvironment>{E}
+      </Component>
+      <Component Caption="Extras">
+        <Description>Examples</Description>
+        <IncludeFileGroup>G2</IncludeFileGroup>
+      </Component>
+    </Component>
+  </Components>
+  <FileGroups>
+    <FileGroup ID="G1"><TargetDir>%APPPATH%</TargetDir></FileGroup>
+    <FileGroup ID="G2"><TargetDir>%APPPATH%\Extras</TargetDir></FileGroup>
+  </FileGroups>
+  <Registries><Registry ID="R1"><RootKey Name="HKEY_LOCAL_MACHINE"><Key Name="Software"><Key Name="ZylTest-{S}">
+    <Key Name="Core"><Value>Version***string***2.1.0.0</Value><Value>Path***string***%APPPATH%</Value></Key>
+  </Key></Key></RootKey></Registry></Registries>
+  <ShortCuts>
+    <ShortCut ID="S1"><TargetFile>%WINDIR%\notepad.exe</TargetFile><Caption>Probe Readme</Caption>
+      <Params>readme.txt</Params><StartIn>%APPPATH%</StartIn>
+      <LinkPath>%STARTMENUPROGRAMS%\%PROJECTGROUP%</LinkPath></ShortCut>
+    <ShortCut ID="S2"><TargetFile>%APPPATH%\readme.txt</TargetFile><Caption>ZylTest-{S}</Caption>
+      <LinkPath>%DESKTOP%</LinkPath></ShortCut>
+  </ShortCuts>
+  <Executes><Execute ID="E1"><FileName>{WAIT}</FileName><Params>"{STARTED}" "{SIGNAL}"</Params><Wait>1</Wait>
+    <ExecuteBeforeInstall>1</ExecuteBeforeInstall></Execute></Executes>
+  <SystemEnvironments><SystemEnvironment ID="V1"><SysEnvVarName>ZYLTEST_{S}</SysEnvVarName>
+    <SysEnvVarValue>%APPPATH%</SysEnvVarValue></SystemEnvironment></SystemEnvironments>
+</ALL>)";
+
+const wchar_t kToolsXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<ALL>
+  <Variables/>
+  <ProductInfo>
+    <Version>2.1.0.0</Version><AppName>Probe Tools</AppName><GUID>{TG}</GUID><AppPath>Tools</AppPath>
+    <IsX64>1</IsX64><WriteSingleReg>1</WriteSingleReg><OldVerKey>Software\ZylTest-{S}\Tools</OldVerKey>{X}
+  </ProductInfo>
+  <Components>
+    <Component Caption="Probe Notes">
+      <Component Caption="Tools">
+        <Description>The tools</Description>
+        <IncludeFileGroup>T1</IncludeFileGroup><IncludeRegistry>R2</IncludeRegistry>
+      </Component>
+    </Component>
+  </Components>
+  <FileGroups><FileGroup ID="T1"><TargetDir>%APPPATH%</TargetDir></FileGroup></FileGroups>
+  <Registries><Registry ID="R2"><RootKey Name="HKEY_LOCAL_MACHINE"><Key Name="Software"><Key Name="ZylTest-{S}">
+    <Key Name="Tools"><Value>Count***DWORD***7</Value></Key>
+  </Key></Key></RootKey></Registry></Registries>
+</ALL>)";
+
+const char kLicence[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 {\\b Probe licence}\\par "
+                        "You may use the probe for testing.\\par}";
+
+struct ProductOptions {
+    // The program that the first component runs before it installs waits
+    // for the test's signal: the run stands in the controller's pump, the
+    // pages answer.
+    bool hold = false;
+    // A component asks for a reboot when the installation finishes.
+    bool reboot = false;
+};
+
+class InstallProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The shell's link object reads the shortcuts.
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        suffix = testsupport::UniqueSuffix();
+        std::replace(suffix.begin(), suffix.end(), L'-', L'_');
+        guid = NewGuidString();
+        coreGuid = NewGuidString();
+        toolsGuid = NewGuidString();
+        name = L"Probe Notes " + suffix;
+        group = L"ZylTest-" + suffix;
+        installPath = install / L"Probe";
+        info = GetProgramFilesX86Path() + L"Velmsoft Installation Information\\" + guid;
+        startMenu = GetShellFolderPath(CSIDL_COMMON_PROGRAMS, false) + L"\\" + group;
+        desktopLink = AddBackslash(GetDesktopPath()) + group + L".lnk";
+        started = work / L"started";
+        signal = work / L"signal";
+        afterRuns = work / L"after.txt";
+    }
+
+    void TearDown() override
+    {
+        if (process)
+            TerminateProcess(process.Get(), 99);
+        for (REGSAM view : {View32, View64}) {
+            undotest::DeleteTree(HKEY_LOCAL_MACHINE, view, L"Software\\ZylTest-" + suffix);
+            undotest::DeleteTree(HKEY_LOCAL_MACHINE, view, GetUninstallEntryPath(guid));
+        }
+        ZylRegKey guids(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | View32);
+        if (guids.Open(SharedConstants::InstallGuidKeyPath)) {
+            RegDeleteValueW(guids.key, coreGuid.c_str());
+            RegDeleteValueW(guids.key, toolsGuid.c_str());
+        }
+        ZylRegKey environment(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+        if (environment.Open(SharedConstants::EnvironmentKeyPath))
+            RegDeleteValueW(environment.key, (L"ZYLTEST_" + suffix).c_str());
+        ZylRegKey progress(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
+        if (progress.Open(kInstallProgressKey))
+            RegDeleteValueW(progress.key, guid.c_str());
+        for (const std::wstring& file : FilesIn(info))
+            DeleteFileW((info + L"\\" + file).c_str());
+        RemoveDirectoryW(info.c_str());
+        for (const std::wstring& file : FilesIn(startMenu))
+            DeleteFileW((startMenu + L"\\" + file).c_str());
+        RemoveDirectoryW(startMenu.c_str());
+        DeleteFileW(desktopLink.c_str());
+        CoUninitialize();
+    }
+
+    // The product folder: the program and its skin, the configuration, the
+    // licence and two packages (a 32-bit product with a needed and an
+    // optional component, a 64-bit one).
+    void WriteProduct(const ProductOptions& options = {})
+    {
+        CopyFileW(Tool(L"Install.exe").c_str(), (product / L"Install.exe").c_str(), FALSE);
+        CopyFileW(Tool(L"ZylInstallRes.zip").c_str(), (product / L"ZylInstallRes.zip").c_str(), FALSE);
+        // Any program stands in for the uninstaller.
+        CopyFileW(Tool(L"WaitForSignal.exe").c_str(), (product / L"Uninstall.dat").c_str(), FALSE);
+        std::wstring ini = L"[Install]\r\nProjectGUID=" + guid + L"\r\nProjectName=" + name + L"\r\nProjectGroup=" +
+                           group + L"\r\nUninsCaption=Uninstall " + name + L"\r\nDefaultPath=" + installPath +
+                           L"\r\nDisplayVersion=2.1.0\r\nDebug=1\r\nDefaultApply=0\r\nLanguage=EN\r\n";
+        if (options.reboot)
+            ini += L"[RunAfterInstall]\r\nFileName=" + Tool(L"AppendArgs.exe") + L"\r\nParams=\"" + afterRuns +
+                   L"\"\r\nWait=1\r\n";
+        WriteBytes(product / L"Install.ini", "\xEF\xBB\xBF" + WideToUtf8(ini));
+        WriteBytes(product / L"Files.ini", "[Files]\r\n1=core.zip\r\n2=tools.zip\r\n");
+        WriteBytes(product / L"License.rtf", kLicence);
+
+        const std::map<std::wstring, std::wstring> values = {
+            {L"{S}", suffix},
+            {L"{CG}", coreGuid},
+            {L"{TG}", toolsGuid},
+            {L"{X}", options.reboot ? L"<RebootComputer>1</RebootComputer>" : L""},
+            {L"{E}", options.hold ? L"<IncludeExecute>E1</IncludeExecute>" : L""},
+            {L"{WAIT}", Tool(L"WaitForSignal.exe")},
+            {L"{STARTED}", started},
+            {L"{SIGNAL}", signal}};
+        // Enough files that copying them takes a moment.
+        std::vector<ziptest::Entry> core = {ziptest::File("core.xml", WideToUtf8(Replace(kCoreXml, values))),
+                                            ziptest::File("G1/readme.txt", "probe readme"),
+                                            ziptest::File("G2/example.txt", "an example")};
+        for (int i = 0; i < 60; ++i)
+            core.push_back(ziptest::File("G1/lib/part" + std::to_string(i) + ".dat", std::string(2000, 'a' + i % 26)));
+        WriteBytes(product / L"core.zip", ziptest::BuildZip(core));
+        WriteBytes(product / L"tools.zip",
+                   ziptest::BuildZip({ziptest::File("tools.xml", WideToUtf8(Replace(kToolsXml, values))),
+                                      ziptest::File("T1/tool.exe", "probe tool")}));
+    }
+
+    void Start(const std::wstring& arguments = std::wstring())
+    {
+        process = testsupport::StartProgram(product / L"Install.exe", arguments);
+        ASSERT_TRUE(process);
+        processId = GetProcessId(process.Get());
+    }
+
+    HWND WaitForPage(const wchar_t* windowClass)
+    {
+        return testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
+    }
+
+    HWND Control(HWND window, const wchar_t* controlName)
+    {
+        HWND control = testsupport::FindControl(window, controlName);
+        EXPECT_TRUE(control) << testing::PrintToString(std::wstring(controlName));
+        return control;
+    }
+
+    // The program's exit code; one that does not end in time is ended.
+    DWORD ExitCode(DWORD milliseconds = 30000)
+    {
+        const DWORD code = testsupport::WaitForExitCode(process, milliseconds);
+        if (code == 0xFFFFFFFF)
+            TerminateProcess(process.Get(), 99);
+        process.Reset();
+        return code;
+    }
+
+    void Signal() { WriteBytes(signal, "go"); }
+
+    // The installation as the runs that finish leave it.
+    void ExpectInstalled(bool withExtras, bool withDesktopLink)
+    {
+        const std::wstring core = installPath + L"\\Core";
+        EXPECT_EQ("probe readme", ReadBytes(core + L"\\readme.txt"));
+        EXPECT_EQ(60u, FilesIn(core + L"\\lib").size());
+        EXPECT_EQ(withExtras, Exists(core + L"\\Extras\\example.txt"));
+        EXPECT_EQ("probe tool", ReadBytes(installPath + L"\\Tools\\tool.exe"));
+
+        // Registry items in their views: the 32-bit product's in the 32-bit
+        // view, the 64-bit one's in the 64-bit view only.
+        const std::wstring keys = L"Software\\ZylTest-" + suffix;
+        EXPECT_EQ(L"2.1.0.0", RegText(View32, HKEY_LOCAL_MACHINE, keys + L"\\Core", L"Version"));
+        EXPECT_EQ(L"<none>", RegText(View64, HKEY_LOCAL_MACHINE, keys + L"\\Core", L"Version"));
+        EXPECT_EQ(L"7", RegText(View64, HKEY_LOCAL_MACHINE, keys + L"\\Tools", L"Count"));
+        EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, keys + L"\\Tools", L"Count"));
+
+        // The Uninstall entry, in the 32-bit view only.
+        const std::wstring entry = GetUninstallEntryPath(guid);
+        const std::wstring uninstaller = info + L"\\" + guid + L".exe";
+        EXPECT_EQ(name, RegText(View32, HKEY_LOCAL_MACHINE, entry, L"DisplayName"));
+        EXPECT_EQ(L"\"" + uninstaller + L"\"", RegText(View32, HKEY_LOCAL_MACHINE, entry, L"UninstallString"));
+        EXPECT_EQ(AddBackslash(installPath), RegText(View32, HKEY_LOCAL_MACHINE, entry, L"InstallPath"));
+        EXPECT_EQ(L"ZylInstallRes.zip", RegText(View32, HKEY_LOCAL_MACHINE, entry, L"Res"));
+        EXPECT_EQ(L"<none>", RegText(View64, HKEY_LOCAL_MACHINE, entry, L"DisplayName"));
+        EXPECT_EQ(ReadBytes(product / L"ZylInstallRes.zip"), ReadBytes(info + L"\\ZylInstallRes.zip"));
+        EXPECT_EQ(ReadBytes(product / L"Uninstall.dat"), ReadBytes(uninstaller));
+        EXPECT_TRUE(Exists(info + L"\\" + guid + L".isu"));
+
+        int kind = 0;
+        EXPECT_EQ(core + L"\\;", GetSystemEnvironmentValue(L"ZYLTEST_" + suffix, kind));
+
+        // The progress page published its last percentage.
+        EXPECT_EQ(L"100", RegText(0, HKEY_CURRENT_USER, kInstallProgressKey, guid));
+
+        // The shell reads the links: the product's, the uninstaller's and,
+        // when chosen, the desktop one.
+        LinkFields readme;
+        ASSERT_TRUE(ReadLink(startMenu + L"\\Probe Readme.lnk", readme));
+        EXPECT_EQ(L"notepad.exe", GetFileNamePart(readme.target));
+        EXPECT_EQ(GetDirectoryPart(GetWindowsPath() + L"notepad.exe"), GetDirectoryPart(readme.target));
+        EXPECT_EQ(L"readme.txt", readme.arguments);
+        EXPECT_EQ(AddBackslash(core), AddBackslash(Collapse(readme.workingDir)));
+        LinkFields remove;
+        ASSERT_TRUE(ReadLink(RegText(View32, HKEY_LOCAL_MACHINE, entry, L"LinkFile"), remove));
+        EXPECT_EQ(uninstaller, remove.target);
+        EXPECT_EQ(withDesktopLink, Exists(desktopLink));
+
+        // Wine's list of installed programs reads the entry as Programs and
+        // Features does.
+        const std::string listed = OutputOf(L"uninstaller.exe --list");
+        EXPECT_NE(std::string::npos, listed.find(WideToUtf8(guid + L"|||" + name))) << listed;
+
+        // The day's log in the temporary folder.
+        const std::vector<std::wstring> logs = FilesIn(GetTempPath(), L"Install*.log");
+        ASSERT_EQ(1u, logs.size());
+        const std::string log = ReadBytes(GetTempPath() + logs.front());
+        EXPECT_NE(std::string::npos, log.find("start Extract All ZylIP File")) << log;
+    }
+
+    // Nothing of a run that ended early: no entry, nothing of the
+    // components, the install folder left empty.
+    void ExpectNothingInstalled()
+    {
+        EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
+        EXPECT_EQ(std::vector<std::wstring>{}, FilesIn(installPath));
+        const std::wstring keys = L"Software\\ZylTest-" + suffix;
+        EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, keys + L"\\Core", L"Version"));
+        EXPECT_EQ(L"<none>", RegText(View64, HKEY_LOCAL_MACHINE, keys + L"\\Tools", L"Count"));
+        int kind = 0;
+        EXPECT_EQ(L"", GetSystemEnvironmentValue(L"ZYLTEST_" + suffix, kind));
+        EXPECT_FALSE(Exists(startMenu + L"\\Probe Readme.lnk"));
+        EXPECT_FALSE(Exists(desktopLink));
+    }
+
+    // Runs of backslashes as one, as the shell's own paths have them.
+    static std::wstring Collapse(std::wstring path)
+    {
+        while (path.find(L"\\\\") != std::wstring::npos)
+            boost::algorithm::replace_all(path, L"\\\\", L"\\");
+        return path;
+    }
+
+    ScratchDir product;
+    ScratchDir install;
+    ScratchDir work;
+    UniqueHandle process;
+    DWORD processId = 0;
+    std::wstring suffix;
+    std::wstring guid;
+    std::wstring coreGuid;
+    std::wstring toolsGuid;
+    std::wstring name;
+    std::wstring group;
+    std::wstring installPath;
+    std::wstring info;
+    std::wstring startMenu;
+    std::wstring desktopLink;
+    std::wstring started;
+    std::wstring signal;
+    std::wstring afterRuns;
+};
+
+TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
+{
+    WriteProduct({true, false});
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+
+    // The tree: the two packages' components under their common root.
+    HWND tree = Control(welcome, L"TreeComponent");
+    std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
+    ASSERT_EQ(4u, items.size());
+    EXPECT_EQ(L"Probe Notes", items[0].text);
+    EXPECT_EQ(L"Core", items[1].text);
+    EXPECT_EQ(L"Extras", items[2].text);
+    EXPECT_EQ(L"Tools", items[3].text);
+    EXPECT_EQ(1, items[1].depth);
+    for (const testsupport::TreeItem& item : items)
+        EXPECT_EQ(items[0].stateImage, item.stateImage) << testing::PrintToString(item.text);
+    HWND selectAll = Control(welcome, L"chkSelAll");
+    EXPECT_EQ(BST_CHECKED, SendMessageW(selectAll, BM_GETCHECK, 0, 0));
+
+    // Unchecking the optional component leaves the root half-checked and
+    // clears "select all"; the needed one cannot be unchecked.
+    testsupport::ClickTreeBox(tree, items[2].item);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::TreeItems(tree)[2].stateImage != items[0].stateImage; }));
+    testsupport::ClickTreeBox(tree, items[1].item);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return SendMessageW(selectAll, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+    items = testsupport::TreeItems(tree);
+    EXPECT_EQ(items[3].stateImage, items[1].stateImage);
+    EXPECT_NE(items[1].stateImage, items[2].stateImage);
+    EXPECT_NE(items[1].stateImage, items[0].stateImage);
+    EXPECT_NE(items[2].stateImage, items[0].stateImage);
+
+    // The folder typed in: the space labels follow it.
+    HWND path = Control(welcome, L"EditSavePath");
+    EXPECT_EQ(installPath, testsupport::WindowText(path));
+    HWND need = Control(welcome, L"LabelNeedSpace");
+    EXPECT_NE(std::wstring::npos, testsupport::WindowText(need).find(L"MB"));
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(need).empty(); }));
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !testsupport::WindowText(need).empty(); }));
+    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(welcome, L"LabelFreeSpace")).find(L"MB"));
+
+    // Escape asks before closing; "Cancel" keeps the page.
+    testsupport::PressKey(welcome, VK_ESCAPE);
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(L"Do you want to quit the setup of " + name + L"?",
+              testsupport::WindowText(Control(box, L"LabelContent")));
+    testsupport::Click(Control(box, L"ButtonCancel"));
+    ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+
+    // The licence page shows the product's licence.
+    testsupport::Click(Control(welcome, L"ButtonLicense"));
+    HWND licence = WaitForPage(L"ZylInstallProtocal");
+    ASSERT_TRUE(licence);
+    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(licence, L"RichEditContent")).find(L"Probe licence"));
+    testsupport::Click(Control(licence, L"ButtonClose"));
+    ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
+
+    // No desktop shortcut; the installation waits for the licence box.
+    testsupport::Click(Control(welcome, L"chkShortCut"));
+    HWND installButton = Control(welcome, L"ButtonInstall");
+    EXPECT_FALSE(IsWindowEnabled(installButton));
+    testsupport::Click(Control(welcome, L"chkApplyAll"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+    testsupport::Click(installButton);
+
+    // The progress page while the first component's program holds the run.
+    HWND progressPage = WaitForPage(L"ZylInstallProcess");
+    ASSERT_TRUE(progressPage);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+    HWND status = Control(progressPage, L"LabelInstallText");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowTextWithin(status, 1000) == L"Installing Core"; }))
+        << testing::PrintToString(testsupport::WindowTextWithin(status, 1000));
+    DWORD_PTR position = 100;
+    SendMessageTimeoutW(Control(progressPage, L"Progress"), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
+    EXPECT_LT(position, 100u);
+    Signal();
+
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+    EXPECT_FALSE(IsWindowVisible(progressPage));
+    // The finishing steps run when the page is left.
+    EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
+    testsupport::Click(Control(finish, L"ButtonFinishInstall"));
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(false, false);
+}
+
+// Closing the progress page asks like its cancel button; the confirmed
+// cancel rolls back and ends with 2.
+TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
+{
+    for (const bool closeCommand : {false, true}) {
+        SCOPED_TRACE(closeCommand ? "close command" : "close button");
+        WriteProduct({true, false});
+        Start();
+        HWND welcome = WaitForPage(L"ZylInstallWelcome");
+        ASSERT_TRUE(welcome);
+        testsupport::Click(Control(welcome, L"chkApplyAll"));
+        HWND installButton = Control(welcome, L"ButtonInstall");
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+        testsupport::Click(installButton);
+        HWND progressPage = WaitForPage(L"ZylInstallProcess");
+        ASSERT_TRUE(progressPage);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+
+        // Asked while the first component's program holds the run.
+        if (closeCommand)
+            testsupport::CloseFromSystemMenu(progressPage);
+        else
+            testsupport::Click(Control(progressPage, L"ButtonClose"));
+        HWND box = WaitForPage(L"ZylInstallMessageBox");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(L"Do you want to quit the setup of " + name + L"?",
+                  testsupport::WindowText(Control(box, L"LabelContent")));
+        testsupport::Click(Control(box, L"ButtonOk"));
+        ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+        Signal();
+
+        EXPECT_EQ(static_cast<DWORD>(ExitCancelled), ExitCode());
+        EXPECT_EQ(nullptr, testsupport::WaitForProcessWindow(processId, L"ZylInstallComplete", nullptr, 0));
+        ExpectNothingInstalled();
+        DeleteFileW(started.c_str());
+        DeleteFileW(signal.c_str());
+    }
+}
+
+// Enter on the finish page while the reboot question is up does not run
+// the finishing steps a second time.
+TEST_F(InstallProgram, FinishStepsRunOnce)
+{
+    WriteProduct({false, true});
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    testsupport::Click(Control(welcome, L"chkApplyAll"));
+    HWND installButton = Control(welcome, L"ButtonInstall");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+    testsupport::PressKey(welcome, VK_RETURN);
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+
+    testsupport::PressKey(finish, VK_ESCAPE);
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    testsupport::PressKey(finish, VK_RETURN);
+    testsupport::CloseFromSystemMenu(finish);
+    Sleep(500);
+    EXPECT_EQ(1u, testsupport::ProcessWindows(processId, L"ZylInstallMessageBox").size());
+    // No reboot.
+    testsupport::Click(Control(box, L"ButtonCancel"));
+    EXPECT_EQ(0u, ExitCode());
+    // The program after installing ran once.
+    const std::string runs = ReadBytes(afterRuns);
+    EXPECT_EQ(1, std::count(runs.begin(), runs.end(), '\n')) << runs;
+    ExpectInstalled(true, true);
+}
+
+// No input, no window, every step of the wizard.
+TEST_F(InstallProgram, SilentRunShowsNothing)
+{
+    WriteProduct({true, false});
+    Start(L"/silent");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+    std::wstring shown;
+    auto lookForWindows = [&] {
+        for (const wchar_t* windowClass : {L"ZylInstallLoading", L"ZylInstallWelcome", L"ZylInstallProcess",
+                                           L"ZylInstallComplete", L"ZylInstallMessageBox", L"#32770"})
+            if (!testsupport::ProcessWindows(processId, windowClass).empty())
+                shown += windowClass;
+    };
+    lookForWindows();
+    Signal();
+    while (WaitForSingleObject(process.Get(), 20) == WAIT_TIMEOUT)
+        lookForWindows();
+    EXPECT_EQ(L"", shown);
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(true, true);
+}
+
+// Over an installed product the wizard keeps its folder: the path cannot
+// be changed, and the page says why.
+TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
+{
+    WriteProduct();
+    Start(L"/silent");
+    ASSERT_EQ(0u, ExitCode());
+
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    HWND path = Control(welcome, L"EditSavePath");
+    EXPECT_EQ(AddBackslash(installPath), testsupport::WindowText(path));
+    EXPECT_FALSE(IsWindowEnabled(path));
+    EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonChoosePath")));
+    // Closing asks; the answer "OK" ends the run with 0.
+    testsupport::CloseFromSystemMenu(welcome);
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    testsupport::Click(Control(box, L"ButtonOk"));
+    EXPECT_EQ(0u, ExitCode());
+}
+
+} // namespace
