@@ -21,6 +21,18 @@ namespace {
 constexpr wchar_t kDBEngineValue[] = L"DBEngine";
 constexpr wchar_t kVersionValue[] = L"Version";
 constexpr wchar_t kUninstallerBaseName[] = L"Uninstall";
+
+// The extensions of the product's uninstall log and its twin: a copy under
+// the product key with one of them would replace the log.
+bool IsUninstallLogExtension(const std::wstring& extension)
+{
+    for (const wchar_t* log : {ConfigKeys::IsuExtension, ConfigKeys::BakExtension, ConfigKeys::XmlExtension}) {
+        if (_wcsicmp(extension.c_str(), log + 1) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
 constexpr wchar_t kSilentArgument[] = L" /silent";
 
 std::wstring MakeToken(const std::wstring& name)
@@ -199,7 +211,7 @@ void CopyUninstallerFiles(const std::wstring& sourceFolder, const std::wstring& 
             continue;
         }
         const std::wstring name = entry.cFileName;
-        if (GetFileBaseName(name) != kUninstallerBaseName) {
+        if (GetFileBaseName(name) != kUninstallerBaseName || IsUninstallLogExtension(GetExtension(name))) {
             continue;
         }
         CopyFileWithRetry(source + name, target + productKey + L"." + GetExtension(name), false);

@@ -304,6 +304,24 @@ TEST(CopyUninstallerFiles, CopiesOnlyFilesNamedUninstall)
     EXPECT_FALSE(testsupport::Exists(target / L"{P}.dir"));
 }
 
+TEST(CopyUninstallerFiles, NeverReplacesTheProductsLogs)
+{
+    testsupport::ScratchDir source;
+    testsupport::ScratchDir target;
+    for (const wchar_t* extension : {L"isu", L"BAK", L"xml"}) {
+        testsupport::WriteBytes(source / (std::wstring(L"Uninstall.") + extension), "shipped");
+        testsupport::WriteBytes(target / (std::wstring(L"{P}.") + extension), "the product's log");
+    }
+    testsupport::WriteBytes(source / L"Uninstall.dat", "program");
+
+    CopyUninstallerFiles(source.Path(), L"{P}", target.Path());
+
+    for (const wchar_t* extension : {L"isu", L"BAK", L"xml"}) {
+        EXPECT_EQ(testsupport::ReadBytes(target / (std::wstring(L"{P}.") + extension)), "the product's log");
+    }
+    EXPECT_EQ(testsupport::ReadBytes(target / L"{P}.dat"), "program");
+}
+
 // --- RunProgram with the recording helper ---
 
 std::wstring RecordArgsProgram()
