@@ -39,7 +39,8 @@ bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, b
 
 // Moves a file that cannot be overwritten into a process-wide move-aside
 // folder as "~<name><n>.<ext>" and marks it (and a folder made for it) for
-// deletion at the next restart. True when the file was moved.
+// deletion at the next restart. True when the file was moved; a folder is
+// never moved.
 bool MoveFileAside(const std::wstring& path);
 
 // Shared-DLL count of the file under HKLM SharedDLLs (32-bit view), kept in
@@ -88,10 +89,10 @@ bool BatchPathText(const std::wstring& path, std::string& text);
 // True when the shell was started.
 bool RunDeferredBatch(const std::string& lines);
 
-// True when the file exists and another process's hold keeps it from being
-// opened for exclusive reading and writing (a sharing or lock violation; a
-// folder, or a file refused for want of rights, is not in use). Clears the
-// file's attributes (read-only, hidden) on the way.
+// True when the file exists and another process holds it: opening it for
+// exclusive reading and writing fails with a sharing or lock violation. A
+// folder, a missing file or one refused for another reason is not in use;
+// the file's attributes are left as they were.
 bool IsFileInUse(const std::wstring& path);
 
 // The full size of the file in bytes; 0 when nothing is found.

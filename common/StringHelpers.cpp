@@ -5,6 +5,11 @@ std::wstring IntToWString(int value)
     return std::to_wstring(value);
 }
 
+std::wstring FormatUInt64(std::uint64_t value)
+{
+    return std::to_wstring(value);
+}
+
 std::wstring MakeRealIdent(const std::wstring& ident, bool visible, bool shared, bool needed)
 {
     int flags = 0;

@@ -378,12 +378,11 @@ std::uint64_t GetDriveFreeBytes(const std::wstring& path)
     if (!StartsWithDriveLetter(path)) {
         return 0;
     }
-    const std::wstring root = path.substr(0, 1) + L":\\";
-    ULARGE_INTEGER freeToCaller = {};
-    if (!GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, nullptr, nullptr)) {
+    std::uint64_t freeToCaller = 0;
+    if (!GetSystemInfoSource().DiskFreeBytes(path.substr(0, 1) + L":\\", freeToCaller)) {
         return 0;
     }
-    return freeToCaller.QuadPart;
+    return freeToCaller;
 }
 
 UINT GetDriveTypeOfPath(const std::wstring& path)

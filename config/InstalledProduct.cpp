@@ -10,6 +10,7 @@
 #include "common/FileHelpers.h"
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
+#include "common/RestoreCurrentDirectory.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
 #include "common/VersionHelpers.h"
@@ -21,18 +22,6 @@ namespace {
 constexpr wchar_t kDBEngineValue[] = L"DBEngine";
 constexpr wchar_t kVersionValue[] = L"Version";
 constexpr wchar_t kUninstallerBaseName[] = L"Uninstall";
-
-// The extensions of the product's uninstall log and its twin: a copy under
-// the product key with one of them would replace the log.
-bool IsUninstallLogExtension(const std::wstring& extension)
-{
-    for (const wchar_t* log : {ConfigKeys::IsuExtension, ConfigKeys::BakExtension, ConfigKeys::XmlExtension}) {
-        if (_wcsicmp(extension.c_str(), log + 1) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 constexpr wchar_t kSilentArgument[] = L" /silent";
 
 std::wstring MakeToken(const std::wstring& name)
@@ -76,17 +65,6 @@ int CompareInView(const std::wstring& keyPath, REGSAM view, std::int64_t package
         return -1;
     }
     return installed == packageVersion ? 1 : 2;
-}
-
-std::wstring CurrentDirectory()
-{
-    const DWORD chars = GetCurrentDirectoryW(0, nullptr);
-    if (chars == 0) {
-        return std::wstring();
-    }
-    std::vector<wchar_t> buffer(chars);
-    const DWORD written = GetCurrentDirectoryW(chars, buffer.data());
-    return written > 0 && written < chars ? std::wstring(buffer.data(), written) : std::wstring();
 }
 
 } // namespace
@@ -211,7 +189,14 @@ void CopyUninstallerFiles(const std::wstring& sourceFolder, const std::wstring& 
             continue;
         }
         const std::wstring name = entry.cFileName;
-        if (GetFileBaseName(name) != kUninstallerBaseName || IsUninstallLogExtension(GetExtension(name))) {
+        if (GetFileBaseName(name) != kUninstallerBaseName) {
+            continue;
+        }
+        // The copy would be named like the product's own log or its twin.
+        const std::wstring extension = L"." + GetExtension(name);
+        if (_wcsicmp(extension.c_str(), ConfigKeys::IsuExtension) == 0 ||
+            _wcsicmp(extension.c_str(), ConfigKeys::XmlExtension) == 0 ||
+            _wcsicmp(extension.c_str(), ConfigKeys::BakExtension) == 0) {
             continue;
         }
         CopyFileWithRetry(source + name, target + productKey + L"." + GetExtension(name), false);
@@ -225,14 +210,11 @@ void RunProgram(const std::wstring& file, const std::wstring& parameters, bool s
     }
     const std::wstring arguments = silent ? parameters + kSilentArgument : parameters;
     const int showCmd = show ? SW_SHOW : SW_HIDE;
-    const std::wstring savedDirectory = CurrentDirectory();
+    RestoreCurrentDirectory restore;
     SetCurrentDirectoryW(GetDirectoryPart(file).c_str());
     if (wait) {
         RunAndWait(file, arguments, showCmd);
     } else {
         ShellExecuteW(nullptr, nullptr, file.c_str(), arguments.c_str(), nullptr, showCmd);
-    }
-    if (!savedDirectory.empty()) {
-        SetCurrentDirectoryW(savedDirectory.c_str());
     }
 }

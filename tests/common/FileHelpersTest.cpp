@@ -266,6 +266,20 @@ TEST(CopyFileWithRetry, LockedTargetsAreMovedAsideAndMarkedForRestart)
     ForgetPendingRemovals({moved[0], moved[1], folder});
 }
 
+// A folder where a file should go holds what the user put there: the copy
+// fails and the folder stays where it is.
+TEST(CopyFileWithRetry, AFolderInTheTargetsPlaceIsNeverMovedAside)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.txt", "new");
+    ASSERT_TRUE(CreateDirectoryTree(dir / L"dst\\a.txt"));
+    WriteBytes(dir / L"dst\\a.txt\\mine.txt", "the user's");
+    EXPECT_FALSE(CopyFileWithRetry(dir / L"a.txt", dir / L"dst\\a.txt", true));
+    EXPECT_EQ(ReadBytes(dir / L"dst\\a.txt\\mine.txt"), "the user's");
+    EXPECT_FALSE(MoveFileAside(dir / L"dst\\a.txt"));
+    EXPECT_TRUE(Exists(dir / L"dst\\a.txt\\mine.txt"));
+}
+
 TEST(MoveFileAside, FileOnAnotherDriveGoesBesideItsFolder)
 {
     // Z: is the host's root under Wine, another drive than the temporary
@@ -508,15 +522,28 @@ TEST(IsFileInUse, MissingFreeAndHeldFiles)
     EXPECT_FALSE(Exists(scratch / L"missing.txt"));
 
     WriteBytes(scratch / L"ro.txt", "r");
-    ASSERT_TRUE(SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const DWORD attributes = GetFileAttributesW((scratch / L"ro.txt").c_str());
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(IsFileInUse(scratch / L"ro.txt"));
-    EXPECT_FALSE(GetFileAttributesW((scratch / L"ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(attributes, GetFileAttributesW((scratch / L"ro.txt").c_str()));
 
     UniqueHandle held(CreateFileW((scratch / L"ro.txt").c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                                   nullptr));
     ASSERT_TRUE(held);
     EXPECT_TRUE(IsFileInUse(scratch / L"ro.txt"));
+    EXPECT_EQ(attributes, GetFileAttributesW((scratch / L"ro.txt").c_str()));
+    held.Reset();
+    SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A folder where a program was expected is not a program in use.
+TEST(IsFileInUse, FolderIsNotInUse)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryW((scratch / L"app.exe").c_str(), nullptr));
+    EXPECT_FALSE(IsFileInUse(scratch / L"app.exe"));
 }
 
 TEST(GetFileLength, ReportsSizesAboveFourGigabytes)

@@ -29,4 +29,11 @@ TEST(IntToWString, Decimal)
     EXPECT_EQ(IntToWString(2147483647), L"2147483647");
 }
 
+TEST(FormatUInt64, AboveThirtyTwoBits)
+{
+    EXPECT_EQ(FormatUInt64(0), L"0");
+    EXPECT_EQ(FormatUInt64(10240), L"10240");
+    EXPECT_EQ(FormatUInt64(18446744073709551615ULL), L"18446744073709551615");
+}
+
 } // namespace

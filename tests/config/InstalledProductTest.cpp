@@ -308,18 +308,17 @@ TEST(CopyUninstallerFiles, NeverReplacesTheProductsLogs)
 {
     testsupport::ScratchDir source;
     testsupport::ScratchDir target;
-    for (const wchar_t* extension : {L"isu", L"BAK", L"xml"}) {
-        testsupport::WriteBytes(source / (std::wstring(L"Uninstall.") + extension), "shipped");
-        testsupport::WriteBytes(target / (std::wstring(L"{P}.") + extension), "the product's log");
+    for (const wchar_t* extension : {L".isu", L".BAK", L".xml"}) {
+        testsupport::WriteBytes(source / (std::wstring(L"Uninstall") + extension), "stray");
+        testsupport::WriteBytes(target / (std::wstring(L"{P}") + extension), "installed components");
     }
-    testsupport::WriteBytes(source / L"Uninstall.dat", "program");
+    testsupport::WriteBytes(source / L"Uninstall.lng", "strings");
 
     CopyUninstallerFiles(source.Path(), L"{P}", target.Path());
 
-    for (const wchar_t* extension : {L"isu", L"BAK", L"xml"}) {
-        EXPECT_EQ(testsupport::ReadBytes(target / (std::wstring(L"{P}.") + extension)), "the product's log");
-    }
-    EXPECT_EQ(testsupport::ReadBytes(target / L"{P}.dat"), "program");
+    for (const wchar_t* extension : {L".isu", L".BAK", L".xml"})
+        EXPECT_EQ(testsupport::ReadBytes(target / (std::wstring(L"{P}") + extension)), "installed components");
+    EXPECT_EQ(testsupport::ReadBytes(target / L"{P}.lng"), "strings");
 }
 
 // --- RunProgram with the recording helper ---
