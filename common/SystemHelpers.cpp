@@ -346,6 +346,14 @@ bool RemoveSystemEnvironmentEntry(const std::wstring& name, const std::wstring& 
         }
         joined += elements[i];
     }
+    // A variable that held nothing else goes, as it was before the entry came.
+    if (joined.empty()) {
+        if (RegDeleteValueW(reg.key, name.c_str()) != ERROR_SUCCESS) {
+            return false;
+        }
+        BroadcastEnvironmentChange();
+        return true;
+    }
     return WriteEnvironmentValue(reg, name, joined, type);
 }
 

@@ -44,7 +44,8 @@ std::wstring GetSystemEnvironmentValue(const std::wstring& name, int& kind);
 // is left alone. False when the variable could not be read or written.
 bool AddSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry);
 // Takes the first element equal to the entry (case ignored) out of the
-// machine variable; the same guarantees as above.
+// machine variable, deleting the variable when nothing else is left in it
+// (the installer's "entry;" included); the same guarantees as above.
 bool RemoveSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry);
 
 // Starts the program (its path quoted) with the parameters and waits for

@@ -452,7 +452,9 @@ const EnvironmentCase kEnvironmentCases[] = {
     {L"no whole element", REG_SZ, L"C:\\ab;C:\\b", false, L"C:\\a", REG_SZ, L"C:\\ab;C:\\b", 0},
     {L"empty elements kept", REG_SZ, L"a;;b;", false, L"b", REG_SZ, L"a;;", 1},
     {L"expandable kept on remove", REG_EXPAND_SZ, L"%X%\\bin;C:\\b", false, L"C:\\b", REG_EXPAND_SZ, L"%X%\\bin", 1},
-    {L"last element", REG_SZ, L"C:\\a", false, L"C:\\a", REG_SZ, L"", 1},
+    {L"last element", REG_SZ, L"C:\\a", false, L"C:\\a", REG_NONE, L"", 1},
+    {L"only the added element", REG_EXPAND_SZ, L"C:\\a;", false, L"C:\\A", REG_NONE, L"", 1},
+    {L"an empty element stays", REG_SZ, L"C:\\a;;", false, L"C:\\a", REG_SZ, L";", 1},
     {L"remove from absent", REG_NONE, L"", false, L"C:\\a", REG_NONE, L"", 0},
 };
 
