@@ -19,6 +19,7 @@
 #include "uninstall/SelfRemoval.h"
 #include "uninstall/UninstallExitCode.h"
 #include "uninstall/ZylUninstallProgress.h"
+#include "uninstall/ZylUninstallerProxy.h"
 
 #include <shlobj.h>
 
@@ -167,7 +168,8 @@ void ZylUninstallModel::CountUninstallItems()
 {
     int sum = 0;
     for (ZylUninstallNode* node : nodes) {
-        if (!node->checked || node->logEntry.empty())
+        // A shared component kept for another product is not undone.
+        if (!node->checked || node->logEntry.empty() || (node->shared && IsSharedWithOtherProduct(node->logEntry)))
             continue;
         ZylUninstallLog* log = node->shared ? sharedLog : ownLog;
         if (log)
@@ -187,6 +189,17 @@ void ZylUninstallModel::UninstallCheckedNodes()
         if (!node->checked || node->logEntry.empty())
             continue;
         progress->SetCaption(node->name);
+        UninstallParam param;
+        param.ident = node->logEntry;
+        param.logPath = node->logPath;
+        param.productKey = productKey;
+        param.silent = quiet;
+        param.utf8 = utf8Logs;
+        ZylUninstallerProxy proxy(param);
+        if (node->shared && IsSharedWithOtherProduct(node->logEntry))
+            proxy.ReleaseSharedComponent();
+        else
+            proxy.Uninstall(&leftOverKeys);
     }
     SweepCreatedKeys(leftOverKeys);
 }

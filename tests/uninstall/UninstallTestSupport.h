@@ -5,7 +5,7 @@
 #include "common/ZylRegKey.h"
 #include "config/InstalledProduct.h"
 #include "config/ZylUninstallLog.h"
-#include "config/ZylUninstallLogFactory.h"
+#include "tests/engine/UndoTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <windows.h>
@@ -71,19 +71,14 @@ private:
 
 using Lines = std::vector<std::pair<std::wstring, std::wstring>>;
 
-// Appends an entry with its lines to the log of the path and saves it. An
-// entry exists only with lines: one without any given gets a "GUID".
-inline ZylUninstallLog* WriteEntry(const std::wstring& logPath, const std::wstring& entry, const Lines& lines,
-                                   bool utf8 = false)
+// Appends a component's entry with its lines to the log of the path and
+// saves it. An entry exists only with lines: one without any given gets a
+// "GUID".
+inline ZylUninstallLog* WriteEntry(const std::wstring& logPath, const std::wstring& entry, const Lines& lines)
 {
-    ZylUninstallLog* log = ZylUninstallLogFactory::Instance().GetLog(logPath, utf8);
-    log->BeginEntry(entry, false);
-    for (const auto& line : lines)
-        log->SetValue(line.first, line.second);
     if (lines.empty())
-        log->SetValue(L"GUID", L"{00000000-0000-0000-0000-000000000001}");
-    log->Save();
-    return log;
+        return undotest::WriteEntry(logPath, entry, {{L"GUID", L"{00000000-0000-0000-0000-000000000001}"}});
+    return undotest::WriteEntry(logPath, entry, lines);
 }
 
 // An entry name as the installer makes it: the tree path ending in ">",

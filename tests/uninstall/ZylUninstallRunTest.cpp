@@ -4,8 +4,10 @@
 #include "uninstall/ZylUninstallModel.h"
 
 #include "common/Handles.h"
+#include "common/PathHelpers.h"
 #include "common/SharedConstants.h"
 #include "common/ZylUIMessageProxy.h"
+#include "engine/UninstallRecords.h"
 #include "engine/UninstallRegistryKey.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeUIController.h"
@@ -497,6 +499,163 @@ TEST_F(RunTest, OnExitRemovesNothingBeforeAFinishedWholeRemoval)
     model.state = 2;
     model.OnExit();
     EXPECT_TRUE(Exists(folder / L"Install.pic"));
+}
+
+// A whole run of DoUninstall over logs in a scratch folder.
+class DoUninstallTest : public RunTest {
+protected:
+    DoUninstallTest()
+    {
+        model.ownLogPath = folder / (product.Key() + L".isu");
+        model.sharedLogPath = folder / L"SharedComponents.isu";
+        progress->SetHwnd(window.Handle());
+    }
+    ~DoUninstallTest() override
+    {
+        progress->SetHwnd(nullptr);
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | view);
+            key.DeleteKey(scratchKey);
+        }
+    }
+
+    // A component whose removal runs a program that appends its name to the
+    // trace, and deletes its file.
+    void Component(const std::wstring& logPath, const std::wstring& entry, const std::wstring& name, Lines more = {})
+    {
+        WriteBytes(folder / (name + L".txt"), name.size() ? "x" : "");
+        Lines lines = {
+            {MakeExecuteRecordData(testsupport::ProgramDir() + L"\\AppendArgs.exe",
+                                   L"\"" + trace + L"\" " + name, true, false),
+             L"Execute"},
+            {MakePathRecordData(folder / (name + L".txt")), L"FileCopy2"},
+        };
+        lines.insert(lines.end(), more.begin(), more.end());
+        WriteEntry(logPath, entry, lines);
+    }
+
+    void Load()
+    {
+        model.ownLog = ZylUninstallLogFactory::Instance().GetLog(model.ownLogPath, false);
+        model.sharedLog = ZylUninstallLogFactory::Instance().GetLog(model.sharedLogPath, false);
+        model.BuildTree();
+    }
+
+    std::string Trace() { return Exists(trace) ? testsupport::ReadBytes(trace) : std::string(); }
+
+    ScratchDir folder;
+    std::wstring trace = folder / L"trace.txt";
+    std::wstring scratchKey = L"Software\\ZylUninsRun-" + testsupport::UniqueSuffix();
+    MessageWindow window;
+    std::shared_ptr<ZylUninstallProgress> progress = ZylUninstallProgress::Instance();
+};
+
+TEST_F(DoUninstallTest, TheWholeProductGoesFromTheLastNodeToTheFirst)
+{
+    WriteBytes(folder / L"keep.txt", "k");
+    const std::wstring link = folder / L"Menu\\Uninstall.lnk";
+    CreateDirectoryW((folder / L"Menu").c_str(), nullptr);
+    WriteBytes(link, "L");
+    product.SetString(SharedConstants::ValueLinkFile, link);
+    Component(model.ownLogPath, EntryName(L"A"), L"A");
+    Component(model.ownLogPath, EntryName(L"A>B"), L"B");
+    Component(model.ownLogPath, EntryName(L"C"), L"C");
+    WriteBytes(ReplaceExtension(model.ownLogPath, L".bak"), "twin");
+    Load();
+    model.removeAll = true;
+
+    model.DoUninstall();
+    EXPECT_EQ(Trace(), "C\nB\nA\n");
+    for (const wchar_t* file : {L"A.txt", L"B.txt", L"C.txt"})
+        EXPECT_FALSE(Exists(folder / file)) << file;
+    EXPECT_FALSE(product.Exists());
+    EXPECT_FALSE(Exists(link));
+    EXPECT_FALSE(Exists(model.ownLogPath));
+    EXPECT_FALSE(Exists(ReplaceExtension(model.ownLogPath, L".bak")));
+    EXPECT_EQ(model.GetState(), 2);
+    EXPECT_EQ(progress->GetCaption(), L"A");
+    EXPECT_EQ(progress->GetPosition(), progress->GetTotal());
+    // The change notices went to the pump while the workers ran.
+    EXPECT_EQ(window.TakeProgressNotices().finished, 1);
+}
+
+TEST_F(DoUninstallTest, APartialRemovalKeepsTheRestAndTheRegistration)
+{
+    Component(model.ownLogPath, EntryName(L"A"), L"A");
+    Component(model.ownLogPath, EntryName(L"B"), L"B");
+    Load();
+    model.nodes[1]->checked = false;
+    model.removeAll = false;
+
+    model.DoUninstall();
+    EXPECT_EQ(Trace(), "A\n");
+    EXPECT_TRUE(Exists(folder / L"B.txt"));
+    EXPECT_TRUE(product.Exists());
+    EXPECT_EQ(ZylUninstallLogFactory::Instance().GetLog(model.ownLogPath, false)->GetEntries(),
+              std::vector<std::wstring>{EntryName(L"B")});
+}
+
+TEST_F(DoUninstallTest, AQuietRunPostsOnlyTheFinishNotice)
+{
+    ZylUninstallCmdParse::Instance()->Parse(L"/quiet");
+    model.quiet = true;
+    Component(model.ownLogPath, EntryName(L"A"), L"A");
+    Load();
+    model.DoUninstall();
+    MessageWindow::Notices notices = window.TakeProgressNotices();
+    EXPECT_EQ(notices.changed, 0);
+    EXPECT_EQ(notices.finished, 1);
+    ZylUninstallCmdParse::Instance()->Parse(L"");
+}
+
+TEST_F(DoUninstallTest, AKeyLeftByTheFirstComponentIsSweptAfterTheLast)
+{
+    const std::wstring parent = scratchKey + L"\\Parent";
+    const std::wstring child = parent + L"\\Child";
+    ScratchKeys::Create(child, KEY_WOW64_64KEY);
+    // B is removed first and leaves its key, which still holds A's.
+    Component(model.ownLogPath, EntryName(L"A"), L"A",
+              {{MakeRegKeyRecordData(L"HKEY_LOCAL_MACHINE", child, RecordView::Reg64), L"CreateKey"}});
+    Component(model.ownLogPath, EntryName(L"B"), L"B",
+              {{MakeRegKeyRecordData(L"HKEY_LOCAL_MACHINE", parent, RecordView::Reg64), L"CreateKey"}});
+    Load();
+    model.removeAll = true;
+    model.DoUninstall();
+    EXPECT_EQ(Trace(), "B\nA\n");
+    EXPECT_FALSE(ScratchKeys::Exists(child, KEY_WOW64_64KEY));
+    EXPECT_FALSE(ScratchKeys::Exists(parent, KEY_WOW64_64KEY));
+}
+
+TEST_F(DoUninstallTest, ASharedComponentAnotherProductListsIsNotUndone)
+{
+    const std::wstring shared = EntryName(L"Common>Runtime", 2);
+    Component(model.sharedLogPath, shared, L"Runtime");
+    Component(model.ownLogPath, EntryName(L"App"), L"App");
+    product.SetString(L"SharedComponent", L"[" + shared + L"]");
+    ScratchProduct other;
+    other.SetString(L"SharedComponent", L"[" + shared + L"]");
+    Load();
+    ASSERT_EQ(model.GetNodeCount(), 3);
+    model.removeAll = true;
+    model.DoUninstall();
+    EXPECT_EQ(Trace(), "App\n");
+    EXPECT_TRUE(Exists(folder / L"Runtime.txt"));
+    EXPECT_EQ(ZylUninstallLogFactory::Instance().GetLog(model.sharedLogPath, false)->GetEntries(),
+              std::vector<std::wstring>{shared});
+    EXPECT_EQ(other.GetString(L"SharedComponent"), L"[" + shared + L"]");
+
+    // The other product's removal then takes it.
+    ZylUninstallModel second;
+    second.productKey = other.Key();
+    second.ownLogPath = folder / (other.Key() + L".isu");
+    second.sharedLogPath = model.sharedLogPath;
+    second.ownLog = ZylUninstallLogFactory::Instance().GetLog(second.ownLogPath, false);
+    second.sharedLog = model.sharedLog;
+    second.BuildTree();
+    second.removeAll = true;
+    second.DoUninstall();
+    EXPECT_EQ(Trace(), "App\nRuntime\n");
+    EXPECT_FALSE(Exists(model.sharedLogPath));
 }
 
 } // namespace
