@@ -14,7 +14,7 @@ log() { printf 'setup: %s\n' "$*" >&2; }
 packages=(cmake make ninja-build wine wine64 wine32:i386
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           mingw-w64-i686-dev libboost-dev libz-mingw-w64-dev googletest
-          xvfb imagemagick 7zip zip unzip xz-utils dpkg-dev)
+          xvfb imagemagick 7zip zip unzip xz-utils dpkg-dev fonts-wqy-microhei)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -82,4 +82,10 @@ if [ ! -f "$WINEPREFIX/.zyl-values" ]; then
          /t REG_SZ /d 'C:\Program Files' /f /reg:$view >/dev/null 2>&1
   done
   touch "$WINEPREFIX/.zyl-values"
+fi
+# No window manager runs on the virtual display: Wine must not wait for one
+# to map or withdraw each window (about a second per window otherwise).
+if [ ! -f "$WINEPREFIX/.zyl-unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  touch "$WINEPREFIX/.zyl-unmanaged"
 fi
