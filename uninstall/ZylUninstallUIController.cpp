@@ -1,0 +1,47 @@
+#include "uninstall/ZylUninstallUIController.h"
+
+#include "uninstall/ZylUninstallMessageBoxWnd.h"
+#include "uninstall/ZylUninstallModel.h"
+
+ZylUninstallUIController* ZylUninstallUIController::Instance()
+{
+    // Never freed: the engine may reach it until the process ends.
+    static ZylUninstallUIController* controller = new ZylUninstallUIController();
+    return controller;
+}
+
+int ZylUninstallUIController::ShowInfo(UIMessageId id, const std::vector<std::wstring>& args)
+{
+    ZylUninstallInfoMsgBox box(GetOwnerWindow());
+    return box.ShowMessage(id, args);
+}
+
+int ZylUninstallUIController::ShowWarning(UIMessageId id, const std::vector<std::wstring>& args)
+{
+    ZylUninstallWarningMsgBox box(GetOwnerWindow());
+    return box.ShowMessage(id, args);
+}
+
+int ZylUninstallUIController::ShowConfirm(UIMessageId id, const std::vector<std::wstring>& args)
+{
+    ZylUninstallConfirmMsgBox box(GetOwnerWindow());
+    return box.ShowMessage(id, args);
+}
+
+int ZylUninstallUIController::ShowCritical(UIMessageId id, const std::vector<std::wstring>& args)
+{
+    ZylUninstallCriticalMsgBox box(GetOwnerWindow());
+    return box.ShowMessage(id, args);
+}
+
+int ZylUninstallUIController::ShowCheckRunConfirm(UIMessageId, const std::vector<std::wstring>&)
+{
+    return 0;
+}
+
+void ZylUninstallUIController::Exit(int code)
+{
+    ReleaseSkin();
+    ZylUninstallModel::Instance()->OnExit();
+    EndProcess(code);
+}
