@@ -11,6 +11,7 @@
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylRegKey.h"
+#include "config/ZylUninstallIniLog.h"
 #include "config/ZylUninstallLog.h"
 #include "engine/UninstallRecords.h"
 #include "tests/uninstall/UninstallTestSupport.h"
@@ -33,6 +34,9 @@ struct FootprintOptions {
     bool unins000 = false;
     // Appended to the product folder's name (a blank, "%", non-ASCII ...).
     std::wstring folderSuffix;
+    // "Suite>Core" also runs a recorded uninstall program that takes as
+    // long as ZYL_RECORDARGS_SLEEP_MS says, so its removal can be watched.
+    bool slowCore = false;
 };
 
 class ProductFootprint {
@@ -132,6 +136,10 @@ public:
         core.push_back({MakeExecuteRecordData(testsupport::ProgramDir() + L"\\AppendArgs.exe",
                                               L"\"" + trace_ + L"\" core %OLDVERVALUE%", true, false),
                         UninstallRecordKind::Execute});
+        if (options_.slowCore)
+            core.push_back({MakeExecuteRecordData(testsupport::ProgramDir() + L"\\RecordArgs.exe",
+                                                  L"\"" + (scratch_ / L"core-record.txt") + L"\" 0", true, false),
+                            UninstallRecordKind::Execute});
         core.push_back({UninstallLogValue::Version, L"1.5"});
         core.push_back({UninstallLogValue::MainApp, CoreFiles()[0]});
         core.push_back({L"Suite>Core>", EntryName(L"Suite>Core")});
@@ -158,6 +166,13 @@ public:
         product_.SetDword(SharedConstants::ValueIniUtf8, options_.utf8 ? 1 : 0);
         product_.SetString(SharedConstants::ValuePicture, L"");
     }
+
+    std::wstring DocsFile() const
+    {
+        return scratch_ / (options_.utf8 || options_.international ? L"Docs\\readme 说明.txt" : L"Docs\\readme.txt");
+    }
+    std::wstring DocsFolder() const { return scratch_ / L"Docs"; }
+    std::wstring UninstallLinkFolder() const { return menuFolder_ + L"\\Group"; }
 
     // What is still there, one line per thing the installation made.
     std::vector<std::wstring> Remaining() const
@@ -202,11 +217,6 @@ private:
         // An ANSI log holds only what the ANSI code page can write.
         const std::wstring other = options_.utf8 || options_.international ? L"数据 é.txt" : L"données é.txt";
         return {appFolder_ + L"\\core.exe", appFolder_ + L"\\data\\a=b.txt", appFolder_ + L"\\data\\" + other};
-    }
-
-    std::wstring DocsFile() const
-    {
-        return scratch_ / (options_.utf8 || options_.international ? L"Docs\\readme 说明.txt" : L"Docs\\readme.txt");
     }
 
     void Write(const std::wstring& entry, const Lines& lines)
