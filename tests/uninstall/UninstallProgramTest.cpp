@@ -1,12 +1,18 @@
 // The uninstaller program itself, started as Windows starts it, removing a
 // product whose footprint the test wrote: quietly, as "unins000", through
 // Wine's own "uninstaller --remove", and refusing what it must refuse.
+#include "common/FileHelpers.h"
+#include "common/PathHelpers.h"
+#include "config/ZylUninstallIniLog.h"
+#include "engine/UninstallRecords.h"
 #include "tests/support/RunProgram.h"
 #include "tests/uninstall/ProductFootprint.h"
 #include "uninstall/UninstallExitCode.h"
+#include "uninstall/ZylUninstallModel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +121,87 @@ TEST(UninstallProgram, WinesUninstallerRunsTheUninstallString)
               0u);
     EXPECT_TRUE(product.WaitForSelfRemoval(30000));
     EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
+}
+
+TEST(UninstallProgram, AQuietRunWithoutItsSkinEndsWith17AndRemovesNothing)
+{
+    ProductFootprint product;
+    product.Install(BuiltUninstaller(), BuiltSkin());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(DeleteFileW((product.InfoFolder() + L"\\ZylInstallRes.zip").c_str()));
+    EXPECT_EQ(RunUninstaller(product, L"/quiet"), static_cast<DWORD>(UninstallExitNoWindow));
+    EXPECT_TRUE(product.Entry().Exists());
+    EXPECT_TRUE(testsupport::Exists(product.AppFolder() + L"\\core.exe"));
+    EXPECT_EQ(product.Trace(), "");
+}
+
+// A shared component in the machine's shared-components log, listed by two
+// products: removing the first keeps it, removing the second takes it.
+class SharedRuntime {
+public:
+    SharedRuntime()
+        : entry_(uninstalltest::EntryName(L"Common>Runtime" + testsupport::UniqueSuffix(), 2)),
+          log_(InformationFolderParent(false) + L"SharedComponents.isu")
+    {
+        existed_ = testsupport::Exists(log_);
+        CreateDirectoryTree(InformationFolderParent(false));
+        testsupport::WriteBytes(file_ / L"runtime.dll", "shared");
+        ZylUninstallIniLog log(log_, false);
+        log.BeginEntry(entry_, false);
+        log.SetValue(MakePathRecordData(file_ / L"runtime.dll"), UninstallRecordKind::MakeFileCopyKind(2));
+        log.Save();
+        log.SyncBackup();
+    }
+    ~SharedRuntime()
+    {
+        ZylUninstallIniLog log(log_, false);
+        log.RemoveEntry(entry_);
+        if (!existed_ && log.IsEmpty()) {
+            DeleteFileW(log_.c_str());
+            DeleteFileW(ReplaceExtension(log_, L".bak").c_str());
+        } else {
+            log.Save();
+            log.SyncBackup();
+        }
+    }
+    const std::wstring& Entry() const { return entry_; }
+    bool FileKept() const { return testsupport::Exists(file_ / L"runtime.dll"); }
+    bool Logged() const
+    {
+        ZylUninstallIniLog log(log_, false);
+        const std::vector<std::wstring> entries = log.GetEntries();
+        return std::find(entries.begin(), entries.end(), entry_) != entries.end();
+    }
+
+private:
+    std::wstring entry_;
+    std::wstring log_;
+    bool existed_ = false;
+    testsupport::ScratchDir file_;
+};
+
+TEST(UninstallProgram, ASharedComponentGoesWithTheLastProductThatListsIt)
+{
+    SharedRuntime runtime;
+    ProductFootprint first;
+    ProductFootprint second;
+    first.Install(BuiltUninstaller(), BuiltSkin());
+    second.Install(BuiltUninstaller(), BuiltSkin());
+    ASSERT_FALSE(HasFailure());
+    for (const ProductFootprint* product : {&first, &second})
+        product->Entry().SetString(L"SharedComponent", L"[" + runtime.Entry() + L"]");
+
+    EXPECT_EQ(RunUninstaller(first, L"/quiet"), 0u);
+    EXPECT_TRUE(first.WaitForSelfRemoval(20000));
+    EXPECT_TRUE(runtime.FileKept());
+    EXPECT_TRUE(runtime.Logged());
+    EXPECT_EQ(second.Entry().GetString(L"SharedComponent"), L"[" + runtime.Entry() + L"]");
+
+    EXPECT_EQ(RunUninstaller(second, L"/quiet"), 0u);
+    EXPECT_TRUE(second.WaitForSelfRemoval(20000));
+    EXPECT_FALSE(runtime.FileKept());
+    EXPECT_FALSE(runtime.Logged());
+    EXPECT_EQ(second.Remaining(), std::vector<std::wstring>{});
 }
 
 } // namespace
