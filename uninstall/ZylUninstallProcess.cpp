@@ -186,6 +186,10 @@ LRESULT ZylUninstallProcess::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&)
 LRESULT ZylUninstallProcess::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     if ((wParam & 0xFFF0) == SC_CLOSE) {
+        // A removal cannot be cancelled: ending the process halfway would
+        // leave a component half removed and report success.
+        if (ZylUninstallModel::Instance()->GetState() == 1)
+            return 0;
         ZylUninstallModel::Instance()->SetUninstallAll(false);
         ZylUninstallUIController::Instance()->Exit(0);
     }

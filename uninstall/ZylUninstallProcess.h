@@ -3,7 +3,8 @@
 // removal once it is first drawn (quiet runs: as it is created), shows the
 // component being removed and the share done, changes its background
 // picture every three seconds, and opens the finish page when the removal
-// has finished. Its destruction ends the process.
+// has finished. Its destruction ends the process; the close command is
+// ignored while the removal runs.
 #include "toolkit/CProgressUI.h"
 #include "toolkit/WindowImplBase.h"
 

@@ -138,7 +138,7 @@ public:
                         UninstallRecordKind::Execute});
         if (options_.slowCore)
             core.push_back({MakeExecuteRecordData(testsupport::ProgramDir() + L"\\RecordArgs.exe",
-                                                  L"\"" + (scratch_ / L"core-record.txt") + L"\" 0", true, false),
+                                                  L"\"" + SlowProgramRecord() + L"\" 0", true, false),
                             UninstallRecordKind::Execute});
         core.push_back({UninstallLogValue::Version, L"1.5"});
         core.push_back({UninstallLogValue::MainApp, CoreFiles()[0]});
@@ -172,6 +172,8 @@ public:
         return scratch_ / (options_.utf8 || options_.international ? L"Docs\\readme 说明.txt" : L"Docs\\readme.txt");
     }
     std::wstring DocsFolder() const { return scratch_ / L"Docs"; }
+    // Written by the slow uninstall program as it starts.
+    std::wstring SlowProgramRecord() const { return scratch_ / L"core-record.txt"; }
     std::wstring UninstallLinkFolder() const { return menuFolder_ + L"\\Group"; }
 
     // What is still there, one line per thing the installation made.

@@ -74,10 +74,10 @@ void ToggleItem(HWND tree, HTREEITEM item)
 
 class UninstallerWindows : public ::testing::Test {
 protected:
-    void Start()
+    void Start(bool slowCore = false)
     {
         FootprintOptions options;
-        options.slowCore = !ScreenshotDir().empty();
+        options.slowCore = slowCore || !ScreenshotDir().empty();
         product = std::make_unique<ProductFootprint>(options);
         product->Install(testsupport::ProgramDir() + L"\\Uninstall.exe",
                          testsupport::ProgramDir() + L"\\ZylInstallRes.zip");
@@ -153,6 +153,31 @@ TEST_F(UninstallerWindows, RemovingSomeComponentsKeepsTheRestAndTheUninstaller)
     EXPECT_TRUE(testsupport::Exists(product->Uninstaller()));
     ZylUninstallIniLog reread(product->LogPath(), false);
     EXPECT_EQ(reread.GetEntries(), std::vector<std::wstring>{uninstalltest::EntryName(L"DocsAlias")});
+}
+
+TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
+{
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
+    Start(true);
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+    ASSERT_FALSE(HasFailure());
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND confirm = Window(L"ZylUninstallMessageBox");
+    ASSERT_NE(confirm, nullptr);
+    Click(FindControl(confirm, L"ButtonOk"));
+    HWND progress = Window(L"ZylUninstallProcess");
+    ASSERT_NE(progress, nullptr);
+    // Once the removal runs: the slow uninstall program has started.
+    for (int waited = 0; waited < 100 && !testsupport::Exists(product->SlowProgramRecord()); ++waited)
+        Sleep(50);
+    ASSERT_TRUE(testsupport::Exists(product->SlowProgramRecord()));
+    testsupport::CloseFromSystemMenu(progress);
+    HWND finish = Window(L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product->WaitForSelfRemoval(20000));
+    EXPECT_EQ(product->Remaining(), std::vector<std::wstring>{});
 }
 
 TEST_F(UninstallerWindows, LeavingTheMainPageRemovesNothing)
