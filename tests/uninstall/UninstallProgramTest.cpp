@@ -106,23 +106,6 @@ TEST(UninstallProgram, AQuietRunMeetingAProgramInUseRemovesNothing)
     EXPECT_EQ(product.Trace(), "");
 }
 
-// Started the way Windows starts it: Wine's "uninstaller --remove" runs the
-// entry's "UninstallString", quoted path and all.
-TEST(UninstallProgram, WinesUninstallerRunsTheUninstallString)
-{
-    ProductFootprint product;
-    product.Install(BuiltUninstaller(), BuiltSkin());
-    ASSERT_FALSE(HasFailure());
-    product.Entry().SetString(L"UninstallString", L"\"" + product.Uninstaller() + L"\" /quiet");
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    EXPECT_EQ(testsupport::RunProgramForExitCode(std::wstring(system) + L"\\uninstaller.exe",
-                                                 L"--remove " + product.Key()),
-              0u);
-    EXPECT_TRUE(product.WaitForSelfRemoval(30000));
-    EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
-}
-
 TEST(UninstallProgram, AQuietRunWithoutItsSkinEndsWith17AndRemovesNothing)
 {
     ProductFootprint product;

@@ -180,6 +180,41 @@ TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
     EXPECT_EQ(product->Remaining(), std::vector<std::wstring>{});
 }
 
+// Started the way Windows starts it: Wine's "uninstaller --remove" runs the
+// entry's "UninstallString", quoted path and all; the user confirms the
+// whole removal with Enter.
+TEST(UninstallerStartedByWindows, RemovesTheWholeProduct)
+{
+    ProductFootprint product;
+    product.Install(testsupport::ProgramDir() + L"\\Uninstall.exe", testsupport::ProgramDir() + L"\\ZylInstallRes.zip");
+    ASSERT_FALSE(HasFailure());
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    // It waits for the program it started.
+    UniqueHandle wine = testsupport::StartProgram(std::wstring(system) + L"\\uninstaller.exe", L"--remove " + product.Key());
+    ASSERT_TRUE(wine);
+    HWND main = nullptr;
+    for (int waited = 0; waited < 200 && !main; ++waited, Sleep(50))
+        main = FindWindowW(L"ZylUninstallMain", nullptr);
+    ASSERT_NE(main, nullptr);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(main, &processId);
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    ASSERT_TRUE(process);
+
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND question = WaitForProcessWindow(processId, L"ZylUninstallMessageBox");
+    ASSERT_NE(question, nullptr);
+    PressKey(question, VK_RETURN);
+    HWND finish = WaitForProcessWindow(processId, L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(testsupport::WaitForExitCode(process, 30000), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_EQ(testsupport::WaitForExitCode(wine, 30000), 0u);
+    EXPECT_TRUE(product.WaitForSelfRemoval(20000));
+    EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
+}
+
 TEST_F(UninstallerWindows, LeavingTheMainPageRemovesNothing)
 {
     Start();
