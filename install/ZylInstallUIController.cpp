@@ -15,34 +15,41 @@ ZylInstallUIController* ZylInstallUIController::Instance()
     return controller;
 }
 
+namespace {
+
+// A box of the kind, owned by the owner, for this call only.
+template <class Box>
+int ShowBox(HWND owner, UIMessageId id, const std::vector<std::wstring>& args)
+{
+    Box box(owner);
+    return box.ShowMessage(id, args);
+}
+
+} // namespace
+
 int ZylInstallUIController::ShowInfo(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallInfoMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallInfoMsgBox>(ownerWindow, id, args);
 }
 
 int ZylInstallUIController::ShowWarning(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallWarningMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallWarningMsgBox>(ownerWindow, id, args);
 }
 
 int ZylInstallUIController::ShowConfirm(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallConfirmMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallConfirmMsgBox>(ownerWindow, id, args);
 }
 
 int ZylInstallUIController::ShowCritical(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallCriticalMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallCriticalMsgBox>(ownerWindow, id, args);
 }
 
 int ZylInstallUIController::ShowCheckRunConfirm(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallCheckRunConfirmMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallCheckRunConfirmMsgBox>(ownerWindow, id, args);
 }
 
 void ZylInstallUIController::PumpUntilSignalled()
