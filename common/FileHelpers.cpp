@@ -291,7 +291,8 @@ bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, b
 
 bool MoveFileAside(const std::wstring& path)
 {
-    if (path.empty())
+    // A folder in a file's place is the user's: it is never moved away.
+    if (!FileExists(path))
         return false;
     const std::wstring& name = MoveAsideFolderName();
     std::wstring temp = GetTempPath();
@@ -411,12 +412,15 @@ std::wstring GetFirstMissingPath(const std::wstring& path)
 
 // A folder that cannot be removed keeps its parent non-empty, which ends the
 // walk; a root ends it without being touched.
-void RemoveEmptyDirectoryChain(const std::wstring& folder)
+void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& stopAt)
 {
-    std::wstring current = folder;
+    const std::wstring last = RemoveBackslash(stopAt);
+    std::wstring current = RemoveBackslash(folder);
     while (!IsRootPath(current) && IsDirectory(current) && IsDirectoryEmpty(current)) {
         if (!RemoveDirectoryW(current.c_str()))
             LogError(SharedConstants::DeleteDirErrorPrefix + current);
+        if (!last.empty() && SameFolder(current, last))
+            break;
         std::wstring parent = GetParentPath(current);
         if (parent.empty() || parent == current)
             break;
@@ -494,14 +498,27 @@ int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
 
 bool IsFileInUse(const std::wstring& path)
 {
-    WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileW(path.c_str(), &data));
-    if (!find)
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file)
+    // A read-only file cannot be opened for writing: the flag is lifted for
+    // the test and put back afterwards.
+    const bool lifted = (attributes & FILE_ATTRIBUTE_READONLY) &&
+                        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    DWORD error = ERROR_SUCCESS;
+    {
+        UniqueHandle file(
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file)
+            error = GetLastError();
+    }
+    if (lifted)
+        SetFileAttributesW(path.c_str(), attributes);
+    // Only another process's open handle or lock means "in use"; a file we
+    // may not open for other reasons is not held by a running program.
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
         return false;
+    SetLastError(error);
     LogError(L"CreateFile failure");
     return true;
 }

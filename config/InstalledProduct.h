@@ -45,7 +45,9 @@ void AddDBEngineRecord(const std::wstring& engineName, const std::wstring& produ
 
 // Copies every file of the source folder whose base name is exactly
 // "Uninstall" into the target folder as the product key with the file's own
-// extension. Copy failures are logged by the copy itself.
+// extension. Files with the extension of an uninstall log (".isu", ".bak",
+// ".xml") are left out: their copies would replace the product's own logs.
+// Copy failures are logged by the copy itself.
 void CopyUninstallerFiles(const std::wstring& sourceFolder, const std::wstring& productKey,
                           const std::wstring& targetFolder);
 

@@ -304,6 +304,23 @@ TEST(CopyUninstallerFiles, CopiesOnlyFilesNamedUninstall)
     EXPECT_FALSE(testsupport::Exists(target / L"{P}.dir"));
 }
 
+TEST(CopyUninstallerFiles, NeverReplacesTheProductsLogs)
+{
+    testsupport::ScratchDir source;
+    testsupport::ScratchDir target;
+    for (const wchar_t* extension : {L".isu", L".BAK", L".xml"}) {
+        testsupport::WriteBytes(source / (std::wstring(L"Uninstall") + extension), "stray");
+        testsupport::WriteBytes(target / (std::wstring(L"{P}") + extension), "installed components");
+    }
+    testsupport::WriteBytes(source / L"Uninstall.lng", "strings");
+
+    CopyUninstallerFiles(source.Path(), L"{P}", target.Path());
+
+    for (const wchar_t* extension : {L".isu", L".BAK", L".xml"})
+        EXPECT_EQ(testsupport::ReadBytes(target / (std::wstring(L"{P}") + extension)), "installed components");
+    EXPECT_EQ(testsupport::ReadBytes(target / L"{P}.lng"), "strings");
+}
+
 // --- RunProgram with the recording helper ---
 
 std::wstring RecordArgsProgram()
