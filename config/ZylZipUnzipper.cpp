@@ -308,13 +308,18 @@ int ZylZipUnzipper::ReadEntry(int index, ZipEntry& entry)
     return kZipOk;
 }
 
-int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
+int ZylZipUnzipper::ReadEntryAt(int index, ZipEntry& entry)
 {
     const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
     if (index < 0 || index >= count)
         return kZipBadIndex;
+    return GetItem(index, entry);
+}
+
+int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
+{
     ZipEntry entry;
-    const int read = GetItem(index, entry);
+    const int read = ReadEntryAt(index, entry);
     if (read != kZipOk)
         return read;
 
@@ -341,7 +346,8 @@ int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
     if (!file)
         return kZipCannotOpen;
     const bool diskFile = GetFileType(file.Get()) == FILE_TYPE_DISK;
-    const int copied = CopyEntryData(file.Get());
+    const int copied =
+        CopyEntryData([&file](const unsigned char* data, DWORD size) { return WriteAll(file.Get(), data, size); });
     if (copied == kZipOk && diskFile)
         SetFileTime(file.Get(), &entry.creationTime, &entry.accessTime, &entry.writeTime);
     file.Reset();
@@ -353,7 +359,31 @@ int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
     return copied;
 }
 
-int ZylZipUnzipper::CopyEntryData(HANDLE target)
+int ZylZipUnzipper::UnzipItemToMemory(int index, std::string& data)
+{
+    data.clear();
+    ZipEntry entry;
+    const int read = ReadEntryAt(index, entry);
+    if (read != kZipOk)
+        return read;
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return kZipOk;
+    try {
+        data.reserve(entry.uncompressedSize);
+        const int copied = CopyEntryData([&data](const unsigned char* chunk, DWORD size) {
+            data.append(reinterpret_cast<const char*>(chunk), size);
+            return true;
+        });
+        if (copied != kZipOk)
+            data.clear();
+        return copied;
+    } catch (const std::bad_alloc&) {
+        data.clear();
+        return kZipDataError;
+    }
+}
+
+int ZylZipUnzipper::CopyEntryData(const std::function<bool(const unsigned char*, DWORD)>& write)
 {
     const Archive& archive = *archive_;
     const ZipEntry& entry = cachedEntry_;
@@ -384,7 +414,7 @@ int ZylZipUnzipper::CopyEntryData(HANDLE target)
             if (!deflated) {
                 crc = crc32(crc, input.data(), chunk);
                 produced += chunk;
-                failed = !WriteAll(target, input.data(), chunk);
+                failed = !write(input.data(), chunk);
                 continue;
             }
             stream.next_in = input.data();
@@ -400,7 +430,7 @@ int ZylZipUnzipper::CopyEntryData(HANDLE target)
                 const DWORD have = kBufferSize - stream.avail_out;
                 crc = crc32(crc, output.data(), have);
                 produced += have;
-                if (have > 0 && !WriteAll(target, output.data(), have)) {
+                if (have > 0 && !write(output.data(), have)) {
                     failed = true;
                     break;
                 }

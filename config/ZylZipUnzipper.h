@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -83,6 +84,9 @@ public:
     // entry is created under the root folder instead. A target left half
     // written by a failure is deleted.
     int UnzipItem(int index, const std::wstring& target);
+    // Reads one file entry's data into memory, checked as an extraction is
+    // (size and CRC-32); data is empty after a failure.
+    int UnzipItemToMemory(int index, std::string& data);
     // Extracts every entry below the folder (which ends with "\"); stops at
     // the first failure and returns its code.
     int UnzipAll(const std::wstring& folder, ZYLXUNZIP::IUnzipProgressCallBack* sink);
@@ -95,7 +99,10 @@ private:
     struct Archive;
 
     int ReadEntry(int index, ZipEntry& entry);
-    int CopyEntryData(HANDLE target);
+    // GetItem for an entry's own index (not -1); the entry's data comes next.
+    int ReadEntryAt(int index, ZipEntry& entry);
+    // Inflates the cached entry's data and hands it to write chunk by chunk.
+    int CopyEntryData(const std::function<bool(const unsigned char*, DWORD)>& write);
 
     std::unique_ptr<Archive> archive_;
     ZipEntry cachedEntry_;
