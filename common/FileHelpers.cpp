@@ -403,12 +403,15 @@ std::wstring GetFirstMissingPath(const std::wstring& path)
 
 // A folder that cannot be removed keeps its parent non-empty, which ends the
 // walk; a root ends it without being touched.
-void RemoveEmptyDirectoryChain(const std::wstring& folder)
+void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& stopAt)
 {
-    std::wstring current = folder;
+    const std::wstring last = RemoveBackslash(stopAt);
+    std::wstring current = RemoveBackslash(folder);
     while (!IsRootPath(current) && IsDirectory(current) && IsDirectoryEmpty(current)) {
         if (!RemoveDirectoryW(current.c_str()))
             LogError(SharedConstants::DeleteDirErrorPrefix + current);
+        if (!last.empty() && SameFolder(current, last))
+            break;
         std::wstring parent = GetParentPath(current);
         if (parent.empty() || parent == current)
             break;

@@ -61,8 +61,9 @@ bool IsDirectoryEmpty(const std::wstring& folder);
 std::wstring GetFirstMissingPath(const std::wstring& path);
 
 // Removes the folder and then each parent while it exists and is empty;
-// a drive or share root is never touched.
-void RemoveEmptyDirectoryChain(const std::wstring& folder);
+// a drive or share root is never touched, nor anything above stopAt when
+// one is given.
+void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& stopAt = std::wstring());
 
 // Deletes the file, then the folders it leaves empty (never the common
 // desktop). False only when the file exists and cannot be deleted.

@@ -38,6 +38,9 @@ std::wstring GetShellFolderPath(int csidl, bool defaultPath);
 
 // The machine environment variable's text (unexpanded) and its RegValueKind.
 std::wstring GetSystemEnvironmentValue(const std::wstring& name, int& kind);
+// True when one of the machine variable's ";"-separated elements equals the
+// entry (case ignored).
+bool HasSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry);
 // Puts the entry and ";" in front of the machine variable unless one of its
 // ";"-separated elements equals the entry (case ignored); keeps the value's
 // type and tells running programs. A value that exists but cannot be read

@@ -12,6 +12,7 @@
 #include "common/PathHelpers.h"
 #include "common/RestoreCurrentDirectory.h"
 #include "common/SharedConstants.h"
+#include "common/StringHelpers.h"
 #include "common/SystemHelpers.h"
 #include "common/VersionHelpers.h"
 #include "common/ZylRegKey.h"
@@ -27,23 +28,6 @@ constexpr wchar_t kSilentArgument[] = L" /silent";
 std::wstring MakeToken(const std::wstring& name)
 {
     return L"[" + name + L"]";
-}
-
-std::vector<std::wstring> SplitKeys(const std::wstring& text)
-{
-    std::vector<std::wstring> keys;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(L';', start);
-        if (end == std::wstring::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            keys.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return keys;
 }
 
 // The comparison in one view, or 0 when the key or its "Version" is missing
@@ -106,7 +90,7 @@ int CompareInstalledVersion(const ZylInstallNode& node, std::wstring& installedV
     const bool singleView = node.CheckSingleRegForOldVersion;
     const bool search32 = !(singleView && node.IsX64);
     const bool search64 = !(singleView && !node.IsX64);
-    for (const std::wstring& keyPath : SplitKeys(node.OldVerKey)) {
+    for (const std::wstring& keyPath : SplitSkippingEmpty(node.OldVerKey, L';')) {
         if (search32) {
             if (int result = CompareInView(keyPath, KEY_WOW64_32KEY, packageVersion, installedVersion)) {
                 return result;
@@ -123,7 +107,7 @@ int CompareInstalledVersion(const ZylInstallNode& node, std::wstring& installedV
 
 std::wstring ReadVersionFromKeys(const std::wstring& oldVerKey)
 {
-    for (const std::wstring& keyPath : SplitKeys(oldVerKey)) {
+    for (const std::wstring& keyPath : SplitSkippingEmpty(oldVerKey, L';')) {
         for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
             ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_READ | view);
             if (key.OpenForRead(keyPath) && key.ValueExists(kVersionValue)) {

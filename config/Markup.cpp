@@ -281,6 +281,9 @@ private:
         if (open == 0 && doc_.FindElement(0, None, std::wstring()) != None) {
             return false;
         }
+        if (depth_ >= MaxDepth) {
+            return false;
+        }
         const std::size_t nameStart = i_ + 1;
         const std::size_t nameEnd = NameEnd(nameStart, false);
         const NodeId node = doc_.NewNode(NodeType::Element, open);
@@ -294,6 +297,7 @@ private:
             if (s_[i_] == L'>') {
                 ++i_;
                 open = node;
+                ++depth_;
                 return true;
             }
             if (s_[i_] == L'/') {
@@ -373,6 +377,7 @@ private:
         ++i_;
         DropLayoutBlanks(open);
         open = doc_.nodes_[open].parent;
+        --depth_;
         return true;
     }
 
@@ -404,6 +409,8 @@ private:
     const wchar_t* s_;
     std::size_t end_;
     std::size_t i_ = 0;
+    // Levels of the open elements.
+    int depth_ = 0;
 };
 
 CMarkup::CMarkup()
@@ -632,7 +639,7 @@ bool CMarkup::SetData(const std::wstring& data)
 
 bool CMarkup::AddElem(const std::wstring& name, const std::wstring& data)
 {
-    if (name.empty() || (pos_.parent == 0 && IsWellFormed())) {
+    if (name.empty() || (pos_.parent == 0 && IsWellFormed()) || Depth(pos_.parent) >= MaxDepth) {
         return false;
     }
     pos_.main = InsertElement(pos_.parent, pos_.main, name, data);
@@ -642,7 +649,7 @@ bool CMarkup::AddElem(const std::wstring& name, const std::wstring& data)
 
 bool CMarkup::AddChildElem(const std::wstring& name, const std::wstring& data)
 {
-    if (name.empty() || pos_.main == None) {
+    if (name.empty() || pos_.main == None || Depth(pos_.main) >= MaxDepth) {
         return false;
     }
     pos_.child = InsertElement(pos_.main, pos_.child, name, data);
@@ -726,6 +733,7 @@ void CMarkup::Unlink(NodeId node)
     n.prev = n.next = None;
 }
 
+// As deep as the element's subtree, which is at most MaxDepth levels.
 void CMarkup::MarkRemoved(NodeId node)
 {
     nodes_[node].removed = true;
@@ -747,6 +755,15 @@ CMarkup::NodeId CMarkup::FindElement(NodeId parent, NodeId after, const std::wst
 bool CMarkup::HasChildElements(NodeId node) const
 {
     return FindElement(node, None, std::wstring()) != None;
+}
+
+int CMarkup::Depth(NodeId node) const
+{
+    int depth = 0;
+    for (; node != 0; node = nodes_[node].parent) {
+        ++depth;
+    }
+    return depth;
 }
 
 std::wstring CMarkup::ElementText(NodeId node) const
@@ -780,6 +797,7 @@ CMarkup::NodeId CMarkup::InsertElement(NodeId parent, NodeId after, const std::w
     return id;
 }
 
+// As deep as the document, which is at most MaxDepth levels.
 void CMarkup::WriteNode(std::wstring& out, NodeId node, int depth) const
 {
     const Node& n = nodes_[node];

@@ -28,6 +28,13 @@
 
 class CMarkup {
 public:
+    // The deepest nesting of elements a document holds, the root being level
+    // 1: far beyond any package description or log, and far below what the
+    // stack needs for the walks over the tree (writing the document, and the
+    // readers built on this class), so that a damaged or hostile file is
+    // refused rather than ending the process.
+    static constexpr int MaxDepth = 256;
+
     CMarkup();
     // The document parsed from the text (see SetDoc).
     explicit CMarkup(const std::wstring& doc);
@@ -38,7 +45,8 @@ public:
     // Replaces the document with the parsed text and resets the position.
     // A text without a root element (empty, or only a declaration) parses;
     // false on a syntax error (an unclosed or mismatched tag, text or a
-    // second element beside the root), and the document is then empty.
+    // second element beside the root) or elements nested deeper than
+    // MaxDepth, and the document is then empty.
     bool SetDoc(const std::wstring& doc);
     // The whole document as text: nodes before the root on lines of their
     // own, each element on its own line, CR LF line ends, a tab per level;
@@ -90,7 +98,8 @@ public:
 
     // Changes. Names are stored raw; texts and attribute values are escaped
     // when the document is written. All of them fail (false) without the
-    // element they act on.
+    // element they act on, and the two that add one fail where it would
+    // stand deeper than MaxDepth.
     //
     // Sets the current element's attribute: an existing one in place, a new
     // one after the others.
@@ -151,6 +160,8 @@ private:
     void MarkRemoved(NodeId node);
     NodeId FindElement(NodeId parent, NodeId after, const std::wstring& name) const;
     bool HasChildElements(NodeId node) const;
+    // The element's level: 1 for the root, 0 for the document.
+    int Depth(NodeId node) const;
     std::wstring ElementText(NodeId node) const;
     void AddText(NodeId element, const std::wstring& data);
     NodeId InsertElement(NodeId parent, NodeId after, const std::wstring& name, const std::wstring& data);

@@ -7,40 +7,34 @@
 
 namespace {
 
-InstallResultRecord NodeRecord(const ZylInstallNode& node, const wchar_t* installFlag)
+void WriteNodeRecord(const ZylInstallNode& node, const wchar_t* installFlag, const std::wstring& version, bool x64,
+                     const std::wstring& moduleVersion)
 {
     InstallResultRecord record;
     record.product = node.AppName;
+    record.version = version;
+    record.productBits = UsageBits(x64);
     record.installFlag = installFlag;
     record.silent = UsageSilent(GetInstallCmdParse()->IsSilent());
     record.subProduct = node.SubProduct;
     record.moduleName = node.ModuleName;
+    record.moduleVersion = moduleVersion;
     record.SetEngineFields();
-    return record;
+    WriteInstallResultRecord(record);
 }
 
 } // namespace
 
 void WriteNodeInstallRecord(const ZylInstallNode& node)
 {
-    if (node.AppName.empty() || node.Version.empty()) {
-        return;
+    if (!node.AppName.empty() && !node.Version.empty()) {
+        WriteNodeRecord(node, UsageFlagInstall, node.Version, node.IsX64, node.ModuleVersion);
     }
-    InstallResultRecord record = NodeRecord(node, UsageFlagInstall);
-    record.version = node.Version;
-    record.productBits = UsageBits(node.IsX64);
-    record.moduleVersion = node.ModuleVersion;
-    WriteInstallResultRecord(record);
 }
 
 void WriteReplacedVersionRecord(const ZylInstallNode& node, const LoggedVersion& logged)
 {
-    if (node.AppName.empty() || logged.Version.empty()) {
-        return;
+    if (!node.AppName.empty() && !logged.Version.empty()) {
+        WriteNodeRecord(node, UsageFlagUninstall, logged.Version, logged.IsX64, logged.ModuleVersion);
     }
-    InstallResultRecord record = NodeRecord(node, UsageFlagUninstall);
-    record.version = logged.Version;
-    record.productBits = UsageBits(logged.IsX64);
-    record.moduleVersion = logged.ModuleVersion;
-    WriteInstallResultRecord(record);
 }

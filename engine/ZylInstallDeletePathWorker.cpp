@@ -8,7 +8,7 @@ void ZylInstallDeletePathWorker::DoWork()
 {
     try {
         for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-            RemoveEmptyDirectoryChain(*path);
+            RemoveEmptyDirectoryChain(*path, stopAt);
         }
     } catch (...) {
         GetInstallLog()->WriteWarning(SharedConstants::DeleteFileErrorPrefix);

@@ -10,9 +10,14 @@
 
 class ZylInstallDeletePathWorker : public ZylCommonWorker {
 public:
-    explicit ZylInstallDeletePathWorker(std::vector<std::wstring> paths) : paths(std::move(paths)) {}
+    // With stopAt, no folder above that one is removed.
+    explicit ZylInstallDeletePathWorker(std::vector<std::wstring> paths, std::wstring stopAt = std::wstring())
+        : paths(std::move(paths)), stopAt(std::move(stopAt))
+    {
+    }
     void DoWork() override;
 
 private:
     std::vector<std::wstring> paths;
+    std::wstring stopAt;
 };

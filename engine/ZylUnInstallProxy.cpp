@@ -11,6 +11,7 @@
 #include "common/ZylUIMessageProxy.h"
 #include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
+#include "engine/IniFileValue.h"
 #include "engine/InstallResultRecord.h"
 #include "engine/UndoSteps.h"
 #include "engine/UninstallRecords.h"
@@ -52,13 +53,6 @@ void ForEachRecordFromLast(std::vector<std::wstring>& lines, Handle handle)
 bool IsKind(const std::wstring& kind, const wchar_t* name)
 {
     return EqualsIgnoringCase(kind, name);
-}
-
-// The INI form writes ordinary INI files too; only those can be written back.
-bool IsIniFile(const std::wstring& path)
-{
-    const std::wstring extension = GetExtension(path);
-    return EqualsIgnoringCase(extension, L"ini") || EqualsIgnoringCase(extension, L"isu");
 }
 
 bool IsSharedComponentsLog(const std::wstring& path)
@@ -237,22 +231,14 @@ void ZylUnInstallProxy::doUnWriteINIs(std::vector<std::wstring>& lines)
         if (!ParseWriteIniRecord(data, item)) {
             return true;
         }
-        if (!IsIniFile(item.IniFileName)) {
+        if (!IsIniFileName(item.IniFileName)) {
             // Nothing could be written back into such a file: deleting it
             // would only lose the user's file.
             GetInstallLog()->WriteWarning(L"INI write not undone, not an INI file: " + item.IniFileName);
             return true;
         }
         if (item.WritePeriod == L"0") {
-            if (FileExists(item.IniFileName)) {
-                DeleteFileW(item.IniFileName.c_str());
-            }
-            ZylUninstallLog* ini = ZylUninstallLogFactory::Instance().GetLog(item.IniFileName, param.utf8);
-            if (ini && !ini->IsXmlFormat()) {
-                ini->BeginEntry(item.Section, false);
-                ini->SetValue(item.Ident, item.Value);
-                ini->Save();
-            }
+            RewriteIniFileValue(item.IniFileName, item.Section, item.Ident, item.Value, param.utf8);
         }
         if (item.DeleteWhenUninstall && FileExists(item.IniFileName)) {
             DeleteFileW(item.IniFileName.c_str());

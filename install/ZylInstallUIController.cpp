@@ -12,32 +12,27 @@ ZylInstallUIController* ZylInstallUIController::Instance()
 
 int ZylInstallUIController::ShowInfo(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallInfoMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallInfoMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowWarning(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallWarningMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallWarningMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowConfirm(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallConfirmMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallConfirmMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowCritical(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallCriticalMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallCriticalMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowCheckRunConfirm(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallCheckRunConfirmMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallCheckRunConfirmMsgBox>(id, args);
 }
 
 void ZylInstallUIController::Exit(int code)

@@ -484,6 +484,8 @@ void CPaintManagerUI::UpdateToolTip(CControlUI* control)
         if (!toolTip_)
             return;
         SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 420);
+        // The skin's font, which also has the Chinese characters.
+        SendMessageW(toolTip_, WM_SETFONT, reinterpret_cast<WPARAM>(GetFont(0)), FALSE);
     }
     TOOLINFOW tool = {};
     tool.cbSize = sizeof tool;

@@ -8,10 +8,7 @@
 
 namespace DuiLib {
 
-CProgressUI::CProgressUI()
-{
-    bkColor_ = 0xFFE5E9F0;
-}
+CProgressUI::CProgressUI() = default;
 
 const wchar_t* CProgressUI::NativeClass() const
 {

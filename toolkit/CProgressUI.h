@@ -1,8 +1,8 @@
 #pragma once
 // A progress bar: the system's progress control, so its range and position
 // can be read from outside (PBM_GETRANGE, PBM_GETPOS), drawn by the toolkit
-// as a track (bkcolor or bkimage) and a filled part (forecolor or
-// foreimage).
+// as a track (bkcolor or bkimage; none by default) and a filled part
+// (foreimage, else forecolor).
 #include "toolkit/CControlUI.h"
 
 namespace DuiLib {

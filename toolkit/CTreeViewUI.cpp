@@ -24,7 +24,8 @@ void CTreeNodeUI::SetAttribute(const std::wstring& name, const std::wstring& val
         checkBox_.SetAttribute(L"pos", L"0,0," + FindAttribute(box, L"width") + L"," + FindAttribute(box, L"height"));
         ApplyStateImage();
     } else if (name == L"folderattr") {
-        // The tree shows its own expand buttons; every item is expanded.
+        // Items with children show the tree's folder arrows (treeview_a.png
+        // open, treeview_b.png closed) and start expanded.
     } else if (name == L"itemtextcolor") {
         SetItemTextColor(ParseColor(value));
     } else if (name == L"itemhottextcolor") {
@@ -283,10 +284,45 @@ void CTreeViewUI::ClickBox(HTREEITEM item)
     manager_->SendNotify(node->GetCheckBox(), L"click");
 }
 
+void CTreeViewUI::DrawFolderArrow(HDC dc, HTREEITEM item, bool hot, bool selected)
+{
+    if (!manager_ || !stateImages_)
+        return;
+    RECT text;
+    if (!TreeView_GetItemRect(hwnd_, item, &text, TRUE))
+        return;
+    int stateWidth = 0;
+    int stateHeight = 0;
+    ImageList_GetIconSize(stateImages_, &stateWidth, &stateHeight);
+    const int indent = TreeView_GetIndent(hwnd_);
+    // The tree's own button sits in the indent before the item's box.
+    RECT cell = {text.left - stateWidth - indent, text.top, text.left - stateWidth, text.bottom};
+    HBRUSH brush = CreateSolidBrush(ToColorRef(selected ? selectedBkColor_ : bkColor_));
+    FillRect(dc, &cell, brush);
+    DeleteObject(brush);
+    const bool expanded = (TreeView_GetItemState(hwnd_, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    const SkinBitmap* arrow = manager_->GetImage(expanded ? L"treeview_a.png" : L"treeview_b.png");
+    if (!arrow)
+        return;
+    ImageDescription half;
+    half.hasSource = true;
+    half.source = hot ? RECT{16, 0, 32, 16} : RECT{0, 0, 16, 16};
+    const int x = (cell.left + cell.right - 16) / 2;
+    const int y = (cell.top + cell.bottom - 16) / 2;
+    DrawSkinImage(dc, RECT{x, y, x + 16, y + 16}, *arrow, half);
+}
+
 LRESULT CTreeViewUI::OnCustomDraw(NMTVCUSTOMDRAW& draw)
 {
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT)
         return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
+        const auto* node = reinterpret_cast<const CTreeNodeUI*>(draw.nmcd.lItemlParam);
+        if (node && node->GetCountChild() > 0)
+            DrawFolderArrow(draw.nmcd.hdc, reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec),
+                            (draw.nmcd.uItemState & CDIS_HOT) != 0, (draw.nmcd.uItemState & CDIS_SELECTED) != 0);
+        return CDRF_DODEFAULT;
+    }
     if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT || !draw.nmcd.lItemlParam)
         return CDRF_DODEFAULT;
     const auto* node = reinterpret_cast<const CTreeNodeUI*>(draw.nmcd.lItemlParam);
@@ -299,7 +335,7 @@ LRESULT CTreeViewUI::OnCustomDraw(NMTVCUSTOMDRAW& draw)
     draw.clrTextBk = ToColorRef(selected ? selectedBkColor_ : bkColor_);
     if (manager_)
         SelectObject(draw.nmcd.hdc, manager_->GetFont(node->GetFont() >= 0 ? node->GetFont() : font_));
-    return CDRF_NEWFONT;
+    return CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
 }
 
 } // namespace DuiLib

@@ -95,6 +95,8 @@ protected:
 
 private:
     LRESULT OnCustomDraw(NMTVCUSTOMDRAW& draw);
+    // In place of the tree's own expand button of an item with children.
+    void DrawFolderArrow(HDC dc, HTREEITEM item, bool hot, bool selected);
     void ClickBox(HTREEITEM item);
     void AppendInOrder(CTreeNodeUI* node, std::vector<CTreeNodeUI*>& out) const;
 

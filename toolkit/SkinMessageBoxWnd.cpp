@@ -46,7 +46,9 @@ void SkinMessageBoxWnd::CreateBox(HWND owner)
 {
     owner_ = owner;
     closeRequested = false;
-    Create(owner, L"", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
+    // Created hidden: ShowMessage shows it once it is dressed, filled and
+    // centred, so it never flashes half made.
+    Create(owner, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU,
            WS_EX_APPWINDOW | WS_EX_STATICEDGE);
     if (GetHWND())
         Dress();

@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 class SkinUIController : public IUIController {
 public:
@@ -30,6 +32,14 @@ public:
 protected:
     SkinUIController() = default;
     ~SkinUIController() = default;
+
+    // A box of the kind, owned by the owner window, for this call only.
+    template <class Box>
+    int ShowBox(UIMessageId id, const std::vector<std::wstring>& args)
+    {
+        Box box(GetOwnerWindow());
+        return box.ShowMessage(id, args);
+    }
 
     // Frees the skin: the string table, the archives and the pictures.
     static void ReleaseSkin();

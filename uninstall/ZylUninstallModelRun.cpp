@@ -10,6 +10,7 @@
 #include "common/PathHelpers.h"
 #include "common/RegistryRootNames.h"
 #include "common/SharedConstants.h"
+#include "common/StringHelpers.h"
 #include "common/ZylInstallLog.h"
 #include "common/ZylRegKey.h"
 #include "common/ZylUIMessageProxy.h"
@@ -119,8 +120,8 @@ bool ZylUninstallModel::CheckFilesInUse()
 
 bool ZylUninstallModel::IsNodeInUse(const ZylUninstallNode& node)
 {
-    for (const std::wstring& file : SplitAt(node.mainApp, L';')) {
-        if (file.empty() || !IsFileInUse(file))
+    for (const std::wstring& file : SplitSkippingEmpty(node.mainApp, L';')) {
+        if (!IsFileInUse(file))
             continue;
         if (!quiet) {
             ZylUIMessageProxy::Instance()->ShowInfo(TextProgramInUse, {GetFileNamePart(file)});

@@ -4,6 +4,7 @@
 #include "uninstall/ZylUninstallModel.h"
 
 #include "common/SharedConstants.h"
+#include "common/StringHelpers.h"
 #include "common/ZylRegKey.h"
 #include "config/ZylUninstallLog.h"
 
@@ -123,13 +124,9 @@ void ZylUninstallModel::AddNodesFromLog(const std::wstring& logPath, bool isShar
 
 ZylUninstallNode* ZylUninstallModel::FindOrCreateNode(const std::wstring& path)
 {
-    std::vector<std::wstring> parts;
-    boost::algorithm::split(parts, path, [](wchar_t c) { return c == L'>'; });
-    parts.erase(std::remove(parts.begin(), parts.end(), std::wstring()), parts.end());
-
     ZylUninstallNode* parent = nullptr;
     std::wstring id;
-    for (const std::wstring& part : parts) {
+    for (const std::wstring& part : SplitSkippingEmpty(path, L'>')) {
         id += part + L">";
         const int found = FindNodeIndex(id);
         if (found >= 0) {

@@ -12,26 +12,22 @@ ZylUninstallUIController* ZylUninstallUIController::Instance()
 
 int ZylUninstallUIController::ShowInfo(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylUninstallInfoMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylUninstallInfoMsgBox>(id, args);
 }
 
 int ZylUninstallUIController::ShowWarning(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylUninstallWarningMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylUninstallWarningMsgBox>(id, args);
 }
 
 int ZylUninstallUIController::ShowConfirm(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylUninstallConfirmMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylUninstallConfirmMsgBox>(id, args);
 }
 
 int ZylUninstallUIController::ShowCritical(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylUninstallCriticalMsgBox box(GetOwnerWindow());
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylUninstallCriticalMsgBox>(id, args);
 }
 
 int ZylUninstallUIController::ShowCheckRunConfirm(UIMessageId, const std::vector<std::wstring>&)

@@ -5,6 +5,7 @@
 #include "common/ZylInstallLog.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -515,6 +516,16 @@ TEST(RemoveEmptyDirectoryChain, StopsAtTheFirstFolderThatHoldsSomething)
     EXPECT_TRUE(Exists(scratch / L"a"));
 }
 
+TEST(RemoveEmptyDirectoryChain, NeverClimbsAboveTheStopFolder)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryTree(scratch / L"run\\pkg\\bin"));
+    RemoveEmptyDirectoryChain(scratch / L"run\\pkg\\bin", scratch / L"RUN\\");
+    EXPECT_FALSE(Exists(scratch / L"run"));
+    // The scratch folder, now empty, is above the stop and stays.
+    EXPECT_TRUE(Exists(scratch.Path()));
+}
+
 TEST(IsFileInUse, MissingFreeAndHeldFiles)
 {
     ScratchDir scratch;
@@ -566,38 +577,6 @@ TEST(GetFileLength, ReportsSizesAboveFourGigabytes)
     EXPECT_EQ(GetFileLength(scratch / L"small.txt"), 5u);
     EXPECT_EQ(GetFileLength(scratch / L"missing.txt"), 0u);
 }
-
-namespace {
-
-struct LinkFields {
-    std::wstring target, arguments, workingDir, icon, description;
-    int iconIndex = -1;
-};
-
-// Reads a shell link back through the shell's own link object.
-bool ReadLink(const std::wstring& path, LinkFields& fields)
-{
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
-        return false;
-    ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) || FAILED(file->Load(path.c_str(), STGM_READ)))
-        return false;
-    wchar_t buffer[MAX_PATH * 2];
-    link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-    fields.target = buffer;
-    link->GetArguments(buffer, MAX_PATH);
-    fields.arguments = buffer;
-    link->GetWorkingDirectory(buffer, MAX_PATH);
-    fields.workingDir = buffer;
-    link->GetIconLocation(buffer, MAX_PATH, &fields.iconIndex);
-    fields.icon = buffer;
-    link->GetDescription(buffer, MAX_PATH);
-    fields.description = buffer;
-    return true;
-}
-
-} // namespace
 
 TEST(CreateLink, WritesALinkThatTheShellReadsBack)
 {

@@ -29,6 +29,15 @@ TEST(IntToWString, Decimal)
     EXPECT_EQ(IntToWString(2147483647), L"2147483647");
 }
 
+TEST(SplitSkippingEmpty, LeavesOutEmptyParts)
+{
+    using List = std::vector<std::wstring>;
+    EXPECT_EQ(SplitSkippingEmpty(L";a;;b c;", L';'), (List{L"a", L"b c"}));
+    EXPECT_EQ(SplitSkippingEmpty(L"one", L';'), List{L"one"});
+    EXPECT_TRUE(SplitSkippingEmpty(L"", L';').empty());
+    EXPECT_TRUE(SplitSkippingEmpty(L";;", L';').empty());
+}
+
 TEST(FormatUInt64, AboveThirtyTwoBits)
 {
     EXPECT_EQ(FormatUInt64(0), L"0");

@@ -23,6 +23,31 @@ std::vector<std::wstring> ChildNames(CMarkup& doc)
     return names;
 }
 
+// Elements "e" nested that deep, laid out as GetDoc writes them, the
+// innermost one written as given.
+std::wstring NestedLayout(int depth, const std::wstring& innermost)
+{
+    std::wstring text = L"<?xml version=\"1.0\"?>\r\n";
+    for (int level = 0; level < depth - 1; ++level) {
+        text += std::wstring(level, L'\t') + L"<e n=\"" + std::to_wstring(level + 1) + L"\">\r\n";
+    }
+    text += std::wstring(depth - 1, L'\t') + innermost + L"\r\n";
+    for (int level = depth - 2; level >= 0; --level) {
+        text += std::wstring(level, L'\t') + L"</e>\r\n";
+    }
+    return text;
+}
+
+std::wstring Repeated(const std::wstring& part, int count)
+{
+    std::wstring text;
+    text.reserve(part.size() * count);
+    for (int k = 0; k < count; ++k) {
+        text += part;
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(Markup, NamesAreTheRawRunUpToBlankSlashOrCloser)
@@ -326,4 +351,71 @@ TEST(Markup, LoadsUtf8AndUtf16AndSavesUtf8WithoutMark)
     WriteBytes(dir / L"bad.xml", "<a><b></a>");
     EXPECT_FALSE(doc.Load(dir / L"bad.xml"));
     EXPECT_FALSE(doc.Save(dir / L"no such folder\\x.xml"));
+}
+
+TEST(Markup, ADocumentAtTheDepthLimitReadsAndWritesBackUnchanged)
+{
+    ScratchDir dir;
+    for (const wchar_t* innermost : {L"<e>x</e>", L"<e/>"}) {
+        const std::wstring text = NestedLayout(CMarkup::MaxDepth, innermost);
+        CMarkup doc;
+        ASSERT_TRUE(doc.SetDoc(text)) << innermost;
+        // EXPECT_TRUE rather than EXPECT_EQ: a failure would print the long texts.
+        EXPECT_TRUE(doc.GetDoc() == text) << innermost;
+        ASSERT_TRUE(doc.Save(dir / L"limit.xml"));
+        EXPECT_TRUE(ReadBytes(dir / L"limit.xml") == std::string(text.begin(), text.end())) << innermost;
+        CMarkup loaded;
+        ASSERT_TRUE(loaded.Load(dir / L"limit.xml")) << innermost;
+        int levels = 0;
+        while (loaded.FindElem(L"e")) {
+            ++levels;
+            loaded.IntoElem();
+        }
+        EXPECT_EQ(levels, CMarkup::MaxDepth) << innermost;
+    }
+}
+
+TEST(Markup, NestingBeyondTheDepthLimitIsASyntaxError)
+{
+    const int deep = 200000;
+    const struct {
+        const char* what;
+        std::wstring text;
+    } cases[] = {
+        {"one level above", NestedLayout(CMarkup::MaxDepth + 1, L"<e>x</e>")},
+        {"one empty element above", NestedLayout(CMarkup::MaxDepth + 1, L"<e/>")},
+        {"200,000 levels", Repeated(L"<a>", deep) + Repeated(L"</a>", deep)},
+        {"200,000 levels never closed", Repeated(L"<a x=\"1\">", deep)},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        CMarkup doc;
+        EXPECT_FALSE(doc.SetDoc(c.text)) << c.what;
+        EXPECT_FALSE(doc.IsWellFormed()) << c.what;
+        EXPECT_TRUE(doc.GetDoc().empty()) << c.what;
+        WriteBytes(dir / L"deep.xml", std::string(c.text.begin(), c.text.end()));
+        EXPECT_FALSE(doc.Load(dir / L"deep.xml")) << c.what;
+        EXPECT_TRUE(doc.GetDoc().empty()) << c.what;
+    }
+}
+
+TEST(Markup, NoElementIsAddedBeyondTheDepthLimit)
+{
+    CMarkup doc;
+    ASSERT_TRUE(doc.AddElem(L"e"));
+    for (int level = 2; level <= CMarkup::MaxDepth; ++level) {
+        ASSERT_TRUE(doc.AddChildElem(L"e")) << level;
+        ASSERT_TRUE(doc.IntoElem()) << level;
+    }
+    // The current element stands at the limit: beside it is allowed, below
+    // it is not.
+    EXPECT_FALSE(doc.AddChildElem(L"deeper"));
+    ASSERT_TRUE(doc.AddElem(L"beside"));
+    ASSERT_TRUE(doc.IntoElem());
+    EXPECT_FALSE(doc.AddElem(L"deeper"));
+    const std::wstring written = doc.GetDoc();
+    EXPECT_EQ(written.find(L"deeper"), std::wstring::npos);
+    CMarkup reread;
+    ASSERT_TRUE(reread.SetDoc(written));
+    EXPECT_TRUE(reread.GetDoc() == written);
 }

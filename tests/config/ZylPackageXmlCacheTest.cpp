@@ -189,6 +189,16 @@ TEST(ZylPackageXmlCache, ADescriptionWithoutVariablesIsNotCached)
     const std::wstring unparsable = dir / L"unparsable.zip";
     WriteBytes(unparsable, ziptest::BuildZip({ziptest::File("Package.xml", "<ALL><Variables>")}));
     EXPECT_EQ(nullptr, ZylInstallXmlCenter::Instance()->GetXml(unparsable, LibraryFolder()));
+    // Nested far too deep: refused like a description that does not parse.
+    std::string deep = "<ALL><Variables/><Components>";
+    for (int level = 0; level < 100000; ++level)
+        deep += "<Component Caption=\"c\">";
+    for (int level = 0; level < 100000; ++level)
+        deep += "</Component>";
+    deep += "</Components></ALL>";
+    const std::wstring tooDeep = dir / L"toodeep.zip";
+    WriteBytes(tooDeep, ziptest::BuildZip({ziptest::File("Package.xml", deep)}));
+    EXPECT_EQ(nullptr, ZylInstallXmlCenter::Instance()->GetXml(tooDeep, LibraryFolder()));
 }
 
 TEST(ZylPackageXmlCache, APackageWithoutDescriptionEndsTheRunWithCode1)

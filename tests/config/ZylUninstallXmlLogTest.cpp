@@ -168,6 +168,22 @@ TEST(ZylUninstallXmlLog, OpeningAFile)
                   "<ALL>\r\n\t<Entry Caption=\"E\" GUID=\"E\">\r\n\t\t<LNK>k</LNK>\r\n\t</Entry>\r\n</ALL>\r\n");
     }
     {
+        // Lines nested far too deep: read like a file that does not parse.
+        std::string deep = "<ALL><Entry Caption=\"E\" GUID=\"E\">";
+        for (int level = 0; level < 100000; ++level) {
+            deep += "<a>";
+        }
+        for (int level = 0; level < 100000; ++level) {
+            deep += "</a>";
+        }
+        deep += "</Entry></ALL>";
+        WriteBytes(dir / L"deep.xml", deep);
+        ZylUninstallXmlLog log(dir / L"deep.xml");
+        EXPECT_TRUE(log.IsEmpty());
+        EXPECT_TRUE(log.GetEntries().empty());
+        EXPECT_TRUE(log.GetEntryLines(L"E").empty());
+    }
+    {
         // Another root: nothing is added.
         WriteBytes(dir / L"other.xml", "<Other/>");
         ZylUninstallXmlLog log(dir / L"other.xml");

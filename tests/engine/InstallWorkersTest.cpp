@@ -36,6 +36,10 @@ namespace {
 
 using Args = std::vector<std::wstring>;
 
+// Package-XML extraction leaves its folder in the temporary folder when a
+// package has no description.
+const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
+
 class InstallWorkers : public ::testing::Test {
 protected:
     void SetUp() override { ZylUIMessageProxy::Instance()->SetController(&controller); }

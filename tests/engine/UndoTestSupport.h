@@ -14,6 +14,7 @@
 #include "common/RegistryRootNames.h"
 #include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
+#include "tests/engine/ComponentInstallerFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace undotest {
@@ -137,15 +138,7 @@ inline std::wstring DumpTree(HKEY root, REGSAM view, const std::wstring& path)
     return text;
 }
 
-inline void DeleteTree(HKEY root, REGSAM view, const std::wstring& path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS | view, &key) == ERROR_SUCCESS) {
-        RegDeleteTreeW(key, nullptr);
-        RegCloseKey(key);
-    }
-    RegDeleteKeyExW(root, path.c_str(), view, 0);
-}
+using componenttest::DeleteTree;
 
 // "Software\ZylTest\undo-<unique>" below HKEY_LOCAL_MACHINE in both views
 // and below HKEY_CURRENT_USER: not created here; removed from all three,

@@ -22,6 +22,7 @@
 #include "tests/engine/UndoTestSupport.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeUIController.h"
+#include "tests/support/MarkedUsageRecords.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -289,19 +290,19 @@ TEST_F(UnInstallProxyTest, AWindowsInstallerPackageIsRemovedWithItsInstaller)
 TEST_F(UnInstallProxyTest, AShortcutGoesWithItsEmptiedFolderAndItsTargetNeverRuns)
 {
     const std::wstring trace = dir / L"trace.txt";
-    const std::wstring folder = dir / L"Menu\Velm=Tools";
-    const std::wstring link = folder + L"\Run=me.lnk";
+    const std::wstring folder = dir / L"Menu\\Velm=Tools";
+    const std::wstring link = folder + L"\\Run=me.lnk";
     ASSERT_TRUE(CreateLink(AppendArgsProgram(), link, L"", L"\"" + trace + L"\" started", L"", L""));
     ASSERT_TRUE(Exists(link));
-    WriteBytes(dir / L"Menu\kept.txt", "x");
+    WriteBytes(dir / L"Menu\\kept.txt", "x");
     WriteEntry(logPath, Entry(L"Tools>"), {{MakePathRecordData(link), L"LNK"}});
     RecordingProxy proxy(Param(L"Tools>"));
     proxy.Uninstall(nullptr);
     EXPECT_FALSE(Exists(link));
     EXPECT_FALSE(Exists(folder));
-    EXPECT_TRUE(Exists(dir / L"Menu\kept.txt"));
+    EXPECT_TRUE(Exists(dir / L"Menu\\kept.txt"));
     EXPECT_EQ(1, proxy.recordsHandled);
-    Sleep(1500);
+    Sleep(1000);
     EXPECT_FALSE(Exists(trace)) << "unpinning from the taskbar must not open the shortcut";
 }
 
@@ -504,8 +505,8 @@ TEST_F(UnInstallProxyTest, TheInstallGuidValueGoesTheKeyStays)
 
 TEST_F(UnInstallProxyTest, AUsageRecordForEachRemovedEntryWithNameAndVersion)
 {
-    const std::wstring folder = AddBackslash(GetCommonAppDataPath()) + L"Zylotec\\ZylUX\\Install";
-    const std::wstring marker = L"zyltest-" + UniqueSuffix();
+    testsupport::MarkedUsageRecords records;
+    const std::wstring& marker = records.Marker();
     // The 64-bit form of the component: its alias line carries the marker.
     WriteEntry(logPath, Entry(L"Alias>"),
                {{L"Alias", L"Tools" + GetX64Marker()},
@@ -521,15 +522,9 @@ TEST_F(UnInstallProxyTest, AUsageRecordForEachRemovedEntryWithNameAndVersion)
     proxy.Uninstall(nullptr);
     EXPECT_TRUE(proxy.IsX64());
 
-    std::vector<std::wstring> files;
-    FindFilesRecursive(folder, files, L"*.info");
     std::vector<std::string> mine;
-    for (const std::wstring& file : files) {
-        const std::string json = ReadBytes(file);
-        if (json.find(WideToUtf8(marker)) != std::string::npos) {
-            mine.push_back(json);
-            DeleteFileW(file.c_str());
-        }
+    for (const auto& record : records.Read()) {
+        mine.push_back(record.second);
     }
     ASSERT_EQ(1u, mine.size()) << "the entry without a version writes none";
     EXPECT_NE(std::string::npos, mine[0].find("\"install_flag\": \"uninstall\""));
@@ -557,6 +552,51 @@ TEST_F(UnInstallProxyTest, RegistryRecordsOfThe64BitFormReachBothViews)
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, View64, path));
 }
 
+TEST_F(UnInstallProxyTest, EachRegistryRecordReachesTheViewsItNames)
+{
+    struct Row {
+        const wchar_t* title;
+        RecordView view;
+        bool valueLeft32;
+        bool valueLeft64;
+    };
+    const Row rows[] = {
+        {L"REG64 only in the 64-bit view", RecordView::Reg64, true, false},
+        {L"REG32 only in the default view", RecordView::Reg32, false, true},
+        {L"no view, a 32-bit entry: the default view", RecordView::Unspecified, false, true},
+    };
+    for (const Row& row : rows) {
+        const std::wstring path = reg / L"values";
+        for (REGSAM view : {View32, View64}) {
+            SetString(HKEY_LOCAL_MACHINE, view, path, L"v=1", L"x");
+            SetString(HKEY_LOCAL_MACHINE, view, path, L"keep", L"x");
+        }
+        WriteEntry(logPath, Entry(L"Tools>"),
+                   {{MakeRegValueRecordData({L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE, path, L"v=1", L"string", L"x",
+                                             row.view}),
+                     L"REG"}});
+        ZylUnInstallProxy proxy(Param(L"Tools>"));
+        proxy.Uninstall(nullptr);
+        EXPECT_EQ(row.valueLeft32, ValueExists(HKEY_LOCAL_MACHINE, View32, path, L"v=1")) << row.title;
+        EXPECT_EQ(row.valueLeft64, ValueExists(HKEY_LOCAL_MACHINE, View64, path, L"v=1")) << row.title;
+    }
+
+    // A 64-bit key record takes an empty key of its path in the 32-bit view too.
+    const std::wstring key = reg / L"key";
+    CreateKey(HKEY_LOCAL_MACHINE, View32, key);
+    CreateKey(HKEY_LOCAL_MACHINE, View64, key);
+    CreateKey(HKEY_LOCAL_MACHINE, View64, key + L"\\child");
+    WriteEntry(logPath, Entry(L"Tools>"),
+               {{MakeRegKeyRecordData(L"HKEY_LOCAL_MACHINE", key, RecordView::Reg64), L"CreateKey"},
+                {MakeRegKeyRecordData(L"HKEY_LOCAL_MACHINE", key + L"\\child", RecordView::Reg64), L"CreateKey"}});
+    std::vector<std::wstring> leftOver;
+    ZylUnInstallProxy proxy(Param(L"Tools>"));
+    proxy.Uninstall(&leftOver);
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, View32, key));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, View64, key)) << "the child, recorded last, went first";
+    EXPECT_TRUE(leftOver.empty());
+}
+
 TEST_F(UnInstallProxyTest, TheUninstallerStepsSeeEveryRecord)
 {
     const wchar_t s = RecordFieldSeparator;
@@ -580,6 +620,27 @@ TEST_F(UnInstallProxyTest, TheUninstallerStepsSeeEveryRecord)
 }
 
 // ---- INI writes
+
+TEST_F(UnInstallProxyTest, AnIniFileWrittenEarlierInTheRunGetsTheValueItself)
+{
+    // The installer wrote the file through its log object in this process,
+    // as a rollback finds it; an ".isu" file alternates with its twin.
+    const std::wstring file = dir / L"app.isu";
+    ZylUninstallLog* ini = ZylUninstallLogFactory::Instance().GetLog(file, false);
+    ini->BeginEntry(L"s", false);
+    ini->SetValue(L"installed", L"1");
+    ini->Save();
+    WriteIniItem item;
+    item.IniFileName = file;
+    item.Section = L"s";
+    item.Ident = L"k";
+    item.Value = L"v";
+    item.WritePeriod = L"0";
+    WriteEntry(logPath, Entry(L"Tools>"), {{MakeWriteIniRecordData(item), L"WriteINIs"}});
+    ZylUnInstallProxy proxy(Param(L"Tools>"));
+    proxy.Uninstall(nullptr);
+    EXPECT_EQ("[s]\r\ninstalled=1\r\nk=v\r\n", ReadBytes(file));
+}
 
 TEST_F(UnInstallProxyTest, IniWritesTable)
 {

@@ -19,6 +19,18 @@ struct ExitCalled {
     int code;
 };
 
+// The code with which the step ended the process through the fake
+// controller; -1 when it returned.
+inline int ExitCodeOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const ExitCalled& exit) {
+        return exit.code;
+    }
+    return -1;
+}
+
 class FakeUIController : public IUIController {
 public:
     struct Box {

@@ -88,8 +88,9 @@ public:
         ASSERT_TRUE(CreateDirectoryTree(appFolder_ + L"\\data"));
         ASSERT_TRUE(CreateDirectoryTree(scratch_ / L"Docs"));
         ASSERT_TRUE(CopyFileW(uninstallerProgram.c_str(), Uninstaller().c_str(), FALSE));
-        if (options_.unins000)
+        if (options_.unins000) {
             ASSERT_TRUE(CopyFileW(uninstallerProgram.c_str(), (infoFolder_ + L"\\" + Key() + L".exe").c_str(), FALSE));
+        }
         ASSERT_TRUE(CopyFileW(skinArchive.c_str(), (infoFolder_ + L"\\ZylInstallRes.zip").c_str(), FALSE));
         testsupport::WriteBytes(infoFolder_ + L"\\Install.pic", "picture");
 

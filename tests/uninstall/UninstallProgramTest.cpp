@@ -60,13 +60,23 @@ TEST_P(QuietRemoval, LeavesNothingOfTheProduct)
     EXPECT_EQ(product.Trace(), "core|1.5\n");
 }
 
+FootprintOptions Options(bool international, bool utf8, bool unins000, const std::wstring& folderSuffix = L"")
+{
+    FootprintOptions options;
+    options.international = international;
+    options.utf8 = utf8;
+    options.unins000 = unins000;
+    options.folderSuffix = folderSuffix;
+    return options;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, QuietRemoval,
-    ::testing::Values(QuietCase{"Quiet", {}, L"/quiet"},
-                      QuietCase{"SilentInCapitals", {}, L"-SILENT"},
-                      QuietCase{"InternationalXmlLogs", {true, false, false, L""}, L"/quiet"},
-                      QuietCase{"Utf8LogAndOddFolder", {false, true, false, L" 100% 产品"}, L"/quiet"},
-                      QuietCase{"Unins000WithTheKeyOption", {false, false, true, L""}, L"/quiet"}),
+    ::testing::Values(QuietCase{"Quiet", Options(false, false, false), L"/quiet"},
+                      QuietCase{"SilentInCapitals", Options(false, false, false), L"-SILENT"},
+                      QuietCase{"InternationalXmlLogs", Options(true, false, false), L"/quiet"},
+                      QuietCase{"Utf8LogAndOddFolder", Options(false, true, false, L" 100% 产品"), L"/quiet"},
+                      QuietCase{"Unins000WithTheKeyOption", Options(false, false, true), L"/quiet"}),
     [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
 TEST(UninstallProgram, RefusedRunsEndWithTheirCodes)
