@@ -130,6 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"NothingInstalled", {}, {}, L"2.0", false, false, 0, L"untouched"}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
+// The uninstaller's old-version value: the same keys and views, any text.
+TEST(ReadVersionFromKeys, FirstKeyWithAVersionInEitherView)
+{
+    HklmScratch scratch(L"Software\\ZylTest\\oldver-" + UniqueSuffix());
+    const std::wstring keys = scratch.Path() + L"\\A;;" + scratch.Path() + L"\\B;" + scratch.Path() + L"\\C";
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"");
+    scratch.SetText(KEY_WOW64_64KEY, L"C", L"Version", L"3.0");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"3.0");
+    scratch.SetText(KEY_WOW64_64KEY, L"B", L"Version", L"not a version");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"not a version");
+    scratch.SetText(KEY_WOW64_32KEY, L"B", L"Version", L"3.2");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"3.2");
+    scratch.SetText(KEY_WOW64_32KEY, L"A", L"Other", L"1.0");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"3.2");
+    EXPECT_EQ(ReadVersionFromKeys(L""), L"");
+}
+
 TEST(CompareInstalledVersion, WithoutOldVerKeyFindsNothing)
 {
     ZylInstallNode node;
