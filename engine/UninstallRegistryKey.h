@@ -43,20 +43,3 @@ struct UninstallRegistryKey {
 
 // The [Picture] names joined with ";", without a trailing one.
 std::wstring JoinPictureNames(const std::vector<std::wstring>& names);
-
-// Values read back from the entry are outside input: each is used only when
-// it has the shape it must have.
-//
-// One name without a folder: not empty, not "." or "..", and holding neither
-// a path separator, ":", a wildcard, a quote, another character a file name
-// cannot hold ("<", ">", "|") nor a control character. "Res" must be one.
-bool IsPlainFileName(const std::wstring& name);
-// The rule for the product key from every source (the uninstaller's file
-// name, its command line): a plain file name of at most 128 characters. The
-// key names the entry, the uninstaller, its logs and the product mutex; an
-// empty key or "\" would name the whole Uninstall key.
-bool IsValidProductKey(const std::wstring& key);
-// "LinkFile": a full drive or share path of a file ending in ".lnk" (any
-// case), without "." or ".." parts, wildcards, quotes, stream names or
-// control characters.
-bool IsShortcutPath(const std::wstring& path);

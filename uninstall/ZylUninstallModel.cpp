@@ -10,6 +10,7 @@
 #include "common/ZylUniqueAppInstance.h"
 #include "config/InstalledProduct.h"
 #include "config/ZylUninstallLogFactory.h"
+#include "engine/UninstallEntryValues.h"
 #include "engine/UninstallRegistryKey.h"
 #include "uninstall/UninstallExitCode.h"
 #include "uninstall/ZylUninstallCmdParse.h"

@@ -16,6 +16,7 @@
 #include "common/ZylUIMessageProxy.h"
 #include "config/InstalledProduct.h"
 #include "config/ZylUninstallLog.h"
+#include "engine/UninstallEntryValues.h"
 #include "engine/UninstallRegistryKey.h"
 #include "uninstall/SelfRemoval.h"
 #include "uninstall/UninstallExitCode.h"

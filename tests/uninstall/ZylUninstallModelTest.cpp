@@ -9,6 +9,7 @@
 #include "common/StringHelpers.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylUIMessageProxy.h"
+#include "engine/UninstallEntryValues.h"
 #include "engine/UninstallRegistryKey.h"
 #include "tests/support/FakeUIController.h"
 #include "tests/support/RunProgram.h"

@@ -7,6 +7,7 @@
 #include "common/PathHelpers.h"
 #include "common/SharedConstants.h"
 #include "common/ZylUIMessageProxy.h"
+#include "engine/UninstallEntryValues.h"
 #include "engine/UninstallRecords.h"
 #include "engine/UninstallRegistryKey.h"
 #include "tests/support/CapturedLog.h"
