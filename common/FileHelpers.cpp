@@ -160,15 +160,6 @@ std::wstring EscapePercent(const std::wstring& text)
     return out;
 }
 
-// The batch lines that remove the folder with all it holds, in the OEM code
-// page that cmd.exe reads batch files in.
-bool RemovalLines(const std::wstring& folder, std::string& lines)
-{
-    std::wstring quoted = EscapePercent(folder);
-    return WideToCodePageExact(L"del /q \"" + quoted + L"\\*.*\"\r\nrd /S /q \"" + quoted + L"\"\r\n", CP_OEMCP,
-                               lines);
-}
-
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -447,36 +438,24 @@ bool DeleteFileAndEmptyParents(const std::wstring& path)
     return true;
 }
 
-int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
+bool BatchPathText(const std::wstring& path, std::string& text)
 {
-    std::string script;
-    int accepted = 0;
-    for (const std::wstring& folder : folders) {
-        std::wstring bare;
-        std::wstring refusal = DeferredRemovalRefusal(folder, bare);
-        std::string lines;
-        // A name the OEM code page lacks is reached through its short form.
-        if (refusal.empty() && !RemovalLines(bare, lines)) {
-            std::wstring shortPath = GetShortPath(bare);
-            if (shortPath.empty() || !RemovalLines(shortPath, lines))
-                refusal = L"path cannot be written in the OEM code page";
-        }
-        if (!refusal.empty()) {
-            LogError(SharedConstants::DeleteDirErrorPrefix + folder + L" (" + refusal + L")");
-            continue;
-        }
-        script += lines;
-        ++accepted;
-    }
-    if (accepted == 0)
-        return 0;
-    script += "del \"%~f0\"\r\n";
+    if (path.find_first_of(L"\"\r\n") != std::wstring::npos)
+        return false;
+    if (WideToCodePageExact(EscapePercent(path), CP_OEMCP, text))
+        return true;
+    // A name the OEM code page lacks is reached through its short form.
+    std::wstring shortPath = GetShortPath(path);
+    return !shortPath.empty() && WideToCodePageExact(EscapePercent(shortPath), CP_OEMCP, text);
+}
 
+bool RunDeferredBatch(const std::string& lines)
+{
     std::wstring temp = GetTempPath();
     std::wstring batch = AddBackslash(temp) + NewGuidString() + L".bat";
-    if (!WriteWholeFile(batch, script)) {
+    if (!WriteWholeFile(batch, lines + "del \"%~f0\"\r\n")) {
         DeleteFileW(batch.c_str());
-        return 0;
+        return false;
     }
 
     OSVERSIONINFOEXW version = {};
@@ -491,8 +470,30 @@ int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
     info.nShow = SW_HIDE;
     if (!ShellExecuteExW(&info)) {
         DeleteFileW(batch.c_str());
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
+{
+    std::string script;
+    int accepted = 0;
+    for (const std::wstring& folder : folders) {
+        std::wstring bare;
+        std::wstring refusal = DeferredRemovalRefusal(folder, bare);
+        std::string text;
+        if (refusal.empty() && !BatchPathText(bare, text))
+            refusal = L"path cannot be written in the OEM code page";
+        if (!refusal.empty()) {
+            LogError(SharedConstants::DeleteDirErrorPrefix + folder + L" (" + refusal + L")");
+            continue;
+        }
+        script += "del /q \"" + text + "\\*.*\"\r\nrd /S /q \"" + text + "\"\r\n";
+        ++accepted;
+    }
+    if (accepted == 0 || !RunDeferredBatch(script))
+        return 0;
     return accepted;
 }
 

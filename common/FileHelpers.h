@@ -79,6 +79,16 @@ bool DeleteFileAndEmptyParents(const std::wstring& path);
 // form in the OEM code page. Returns the number of folders handed to the
 // shell.
 int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders);
+// The path as a batch file line names it, to be put in double quotes: "%"
+// doubled, in the OEM code page that cmd.exe reads batch files in, or in
+// its short form when that code page lacks one of its characters. False
+// for a path holding '"' or a line break, or one without an OEM form.
+bool BatchPathText(const std::wstring& path, std::string& text);
+// Has a hidden command shell run the batch lines (OEM text, each ended by
+// CR LF) from a fresh batch file in the temporary folder, which deletes
+// itself at the end. A batch file that cannot be started is deleted again.
+// True when the shell was started.
+bool RunDeferredBatch(const std::string& lines);
 
 // True when the file exists and another process holds it: opening it for
 // exclusive reading and writing fails with a sharing or lock violation. A

@@ -105,6 +105,19 @@ int CompareInstalledVersion(const ZylInstallNode& node, std::wstring& installedV
     return 0;
 }
 
+std::wstring ReadVersionFromKeys(const std::wstring& oldVerKey)
+{
+    for (const std::wstring& keyPath : SplitSkippingEmpty(oldVerKey, L';')) {
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_READ | view);
+            if (key.OpenForRead(keyPath) && key.ValueExists(kVersionValue)) {
+                return key.GetString(kVersionValue);
+            }
+        }
+    }
+    return std::wstring();
+}
+
 bool GetUninstallLogPath(const std::wstring& productKey, std::wstring& installPath, std::wstring& logPath)
 {
     const std::wstring entryPath = GetUninstallEntryPath(productKey);

@@ -29,6 +29,11 @@ std::wstring GetUninstallProgramPath(const std::wstring& uninstallString);
 // (empty after an unparsable one) and is left alone when none is found.
 int CompareInstalledVersion(const ZylInstallNode& node, std::wstring& installedVersion);
 
+// The "Version" text of the first of the ";"-separated keys (below
+// HKEY_LOCAL_MACHINE) that has one, each key looked up in the 32-bit and
+// then the 64-bit view as CompareInstalledVersion does; empty when none has.
+std::wstring ReadVersionFromKeys(const std::wstring& oldVerKey);
+
 // Reads the product's Uninstall entry (32-bit view, else the 64-bit view)
 // and finds its uninstall log beside the uninstaller: the ".isu" path when
 // the ".isu" or its ".bak" twin exists, else the ".xml" path. True when a log

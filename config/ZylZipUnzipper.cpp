@@ -308,13 +308,18 @@ int ZylZipUnzipper::ReadEntry(int index, ZipEntry& entry)
     return kZipOk;
 }
 
-int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
+int ZylZipUnzipper::ReadEntryAt(int index, ZipEntry& entry)
 {
     const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
     if (index < 0 || index >= count)
         return kZipBadIndex;
+    return GetItem(index, entry);
+}
+
+int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
+{
     ZipEntry entry;
-    const int read = GetItem(index, entry);
+    const int read = ReadEntryAt(index, entry);
     if (read != kZipOk)
         return read;
 
@@ -357,11 +362,8 @@ int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
 int ZylZipUnzipper::UnzipItemToMemory(int index, std::string& data)
 {
     data.clear();
-    const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
-    if (index < 0 || index >= count)
-        return kZipBadIndex;
     ZipEntry entry;
-    const int read = GetItem(index, entry);
+    const int read = ReadEntryAt(index, entry);
     if (read != kZipOk)
         return read;
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)

@@ -99,6 +99,8 @@ private:
     struct Archive;
 
     int ReadEntry(int index, ZipEntry& entry);
+    // GetItem for an entry's own index (not -1); the entry's data comes next.
+    int ReadEntryAt(int index, ZipEntry& entry);
     // Inflates the cached entry's data and hands it to write chunk by chunk.
     int CopyEntryData(const std::function<bool(const unsigned char*, DWORD)>& write);
 

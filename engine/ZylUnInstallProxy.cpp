@@ -15,6 +15,7 @@
 #include "engine/InstallResultRecord.h"
 #include "engine/UndoSteps.h"
 #include "engine/UninstallRecords.h"
+#include "engine/UninstallEntryValues.h"
 #include "engine/ZylCommonDoExecuteWork.h"
 #include "engine/ZylInstallDeleteFileWorker.h"
 #include "engine/ZylInstallDeletePathWorker.h"
@@ -60,12 +61,6 @@ bool IsSharedComponentsLog(const std::wstring& path)
     const std::wstring name = GetFileNamePart(path);
     return EqualsIgnoringCase(name, ConfigKeys::SharedComponentsIsuFile) ||
            EqualsIgnoringCase(name, ConfigKeys::SharedComponentsXmlFile);
-}
-
-// The uninstall shortcut as the installer records it: a full path of a ".lnk".
-bool IsLinkFilePath(const std::wstring& path)
-{
-    return !GetPathRoot(path).empty() && EqualsIgnoringCase(GetExtension(path), L"lnk");
 }
 
 std::wstring UninstallEntryPath(const std::wstring& productKey)
@@ -517,7 +512,7 @@ void ZylUnInstallProxy::RemoveProductLinkFile(const std::wstring& productKey)
     if (link.empty()) {
         return;
     }
-    if (!IsLinkFilePath(link)) {
+    if (!IsShortcutPath(link)) {
         GetInstallLog()->WriteWarning(L"LinkFile is no shortcut, left alone: " + link);
         return;
     }

@@ -1,12 +1,7 @@
 #include "install/ZylInstallUIController.h"
 
-#include "common/WindowMessages.h"
-#include "common/ZylInstallLog.h"
 #include "engine/IInstallModel.h"
 #include "install/ZylInstallMessageBoxWnd.h"
-#include "toolkit/CPaintManagerUI.h"
-
-#include <cstdlib>
 
 ZylInstallUIController* ZylInstallUIController::Instance()
 {
@@ -17,87 +12,32 @@ ZylInstallUIController* ZylInstallUIController::Instance()
 
 int ZylInstallUIController::ShowInfo(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallInfoMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallInfoMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowWarning(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallWarningMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallWarningMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowConfirm(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallConfirmMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallConfirmMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowCritical(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallCriticalMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
+    return ShowBox<ZylInstallCriticalMsgBox>(id, args);
 }
 
 int ZylInstallUIController::ShowCheckRunConfirm(UIMessageId id, const std::vector<std::wstring>& args)
 {
-    ZylInstallCheckRunConfirmMsgBox box(ownerWindow);
-    return box.ShowMessage(id, args);
-}
-
-void ZylInstallUIController::PumpUntilSignalled()
-{
-    MSG msg;
-    while (!done) {
-        const DWORD handles = waitHandle ? 1 : 0;
-        const DWORD woken =
-            MsgWaitForMultipleObjectsEx(handles, &waitHandle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (handles && woken == WAIT_OBJECT_0) {
-            // The worker's thread has ended, reported or not.
-            done = true;
-            break;
-        }
-        if (woken == WAIT_FAILED) {
-            GetInstallLog()->WriteError(L"waitForSingleObject Failure");
-            // Without a handle to wait on, only the worker's wake-up ends
-            // the pump.
-            waitHandle = nullptr;
-            continue;
-        }
-        while (!done && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-    }
-}
-
-void ZylInstallUIController::StopPumping()
-{
-    done = true;
-    HWND owner = ownerWindow;
-    if (!owner || !PostMessageW(owner, WM_PUMP_WAKEUP, 0, 0))
-        PostThreadMessageW(uiThread, WM_PUMP_WAKEUP, 0, 0);
+    return ShowBox<ZylInstallCheckRunConfirmMsgBox>(id, args);
 }
 
 void ZylInstallUIController::Exit(int code)
 {
-    DuiLib::CPaintManagerUI::RemoveAllMultiLanguageString();
-    DuiLib::CPaintManagerUI::Term();
+    ReleaseSkin();
     GetInstallModel()->Cleanup();
-    if (done)
-        std::exit(code);
-    ExitProcess(static_cast<UINT>(code));
-}
-
-void ZylInstallUIController::SetWaitHandle(HANDLE thread)
-{
-    waitHandle = thread;
-    uiThread = GetCurrentThreadId();
-    done = false;
+    EndProcess(code);
 }

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <vector>
 
 namespace DuiLib {
 
@@ -169,6 +170,16 @@ void CControlUI::Hook(HWND hwnd, bool named)
 void CControlUI::DetachNative()
 {
     hwnd_ = nullptr;
+}
+
+std::wstring CControlUI::NativeText() const
+{
+    if (!hwnd_)
+        return text_;
+    const int length = GetWindowTextLengthW(hwnd_);
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
+    GetWindowTextW(hwnd_, buffer.data(), length + 1);
+    return std::wstring(buffer.data());
 }
 
 void CControlUI::ApplyFont(HWND hwnd) const

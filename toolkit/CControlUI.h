@@ -112,6 +112,9 @@ protected:
     // Draws a picture of the skin into the rectangle; false when there is none.
     bool DrawImage(HDC dc, const RECT& rc, const std::wstring& image) const;
     void ApplyFont(HWND hwnd) const;
+    // The native window's current text (what the user typed), else the
+    // text kept for it.
+    std::wstring NativeText() const;
 
     static UIColor ParseColor(const std::wstring& text) { return ParseUIColor(text); }
     static COLORREF ToColorRef(UIColor color) { return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF); }

@@ -3,7 +3,6 @@
 #include "toolkit/CPaintManagerUI.h"
 
 #include <cwchar>
-#include <vector>
 
 namespace DuiLib {
 
@@ -55,12 +54,7 @@ RECT CEditUI::InnerRect() const
 
 std::wstring CEditUI::GetText() const
 {
-    if (!hwnd_)
-        return text_;
-    const int length = GetWindowTextLengthW(hwnd_);
-    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
-    GetWindowTextW(hwnd_, buffer.data(), length + 1);
-    return std::wstring(buffer.data());
+    return NativeText();
 }
 
 void CEditUI::SetText(const std::wstring& text)

@@ -2,7 +2,6 @@
 
 #include "toolkit/CPaintManagerUI.h"
 
-#include <vector>
 
 namespace DuiLib {
 
@@ -37,12 +36,7 @@ RECT CRichEditUI::InnerRect() const
 
 std::wstring CRichEditUI::GetText() const
 {
-    if (!hwnd_)
-        return text_;
-    const int length = GetWindowTextLengthW(hwnd_);
-    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1);
-    GetWindowTextW(hwnd_, buffer.data(), length + 1);
-    return std::wstring(buffer.data());
+    return NativeText();
 }
 
 void CRichEditUI::SetAttribute(const std::wstring& name, const std::wstring& value)

@@ -1,49 +1,71 @@
 #!/usr/bin/env python3
-"""Draws the installer program's icon (install/program/Install.ico): the
-skin's product mark, blue on white, at the sizes Windows asks for, each
-stored as a PNG image inside the icon file.
+"""Draws a program's icon (16, 32 and 48 pixels, 32-bit) as an .ico file.
 
-Plain Python, with the shapes of tools/draw-skin-images.py:
-  python3 tools/draw-program-icon.py
-The output is committed; run this again after changing the mark.
+Plain Python (struct only):
+  python3 tools/draw-program-icon.py uninstall/program/Uninstall.ico
+  python3 tools/draw-program-icon.py install/program/Install.ico closed
+The output is committed; run this again after changing the drawing here.
+A rounded blue square with a white box: its lid lifted for the uninstaller
+(the product being taken out), closed on it for the installer (the
+skin's product mark).
 """
-import importlib.util
-import os
 import struct
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, '..', 'install', 'program', 'Install.ico')
-
-spec = importlib.util.spec_from_file_location('skin', os.path.join(HERE, 'draw-skin-images.py'))
-skin = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(skin)
+BLUE = (47, 111, 235)
+BLUE_DARK = (36, 89, 200)
+WHITE = (255, 255, 255)
 
 
-def mark(size):
-    c = skin.Canvas(size, size)
-    u = size / 20.0
-    c.paint(skin.rounded_rect(0, 0, size, size, 4.5 * u), skin.BLUE)
-    body = skin.polygon([(5 * u, 8 * u), (15 * u, 8 * u), (15 * u, 15.5 * u), (5 * u, 15.5 * u)])
-    lid = skin.polygon([(4 * u, 5 * u), (16 * u, 5 * u), (16 * u, 8 * u), (4 * u, 8 * u)])
-    c.paint(skin.union(body, lid), skin.WHITE)
-    c.paint(skin.segment(8.5 * u, 10.5 * u, 11.5 * u, 10.5 * u, 1.3 * u), skin.BLUE)
-    return c.png()
+def inside_rounded(x, y, size, radius):
+    cx = min(max(x, radius), size - radius)
+    cy = min(max(y, radius), size - radius)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
 
 
-def main():
-    sizes = (16, 24, 32, 48, 256)
-    images = [mark(size) for size in sizes]
-    header = struct.pack('<HHH', 0, 1, len(images))
-    offset = len(header) + 16 * len(images)
-    entries = b''
-    for size, image in zip(sizes, images):
-        side = 0 if size >= 256 else size
-        entries += struct.pack('<BBBBHHII', side, side, 0, 0, 1, 32, len(image), offset)
-        offset += len(image)
-    with open(OUT, 'wb') as f:
-        f.write(header + entries + b''.join(images))
-    print(OUT)
+def pixel(x, y, size, closed):
+    """The colour (r, g, b, a) at the pixel's centre of an icon of the size."""
+    u, v = (x + 0.5) / size, (y + 0.5) / size
+    if not inside_rounded(u, v, 1.0, 0.2):
+        return (0, 0, 0, 0)
+    # The box: body below, lid lifted above it or closed on it.
+    if 0.25 <= u <= 0.75 and 0.5 <= v <= 0.8:
+        if closed and 0.42 <= u <= 0.58 and 0.57 <= v <= 0.63:
+            return BLUE + (255,)
+        return WHITE + (255,)
+    lid = (0.36, 0.48) if closed else (0.3, 0.42)
+    if 0.2 <= u <= 0.8 and lid[0] <= v <= lid[1]:
+        return WHITE + (255,)
+    shade = BLUE if v < 0.5 else BLUE_DARK
+    return shade + (255,)
+
+
+def image(size, closed):
+    rows = []
+    for y in range(size - 1, -1, -1):  # bottom-up, as bitmaps are
+        row = b''
+        for x in range(size):
+            r, g, b, a = pixel(x, y, size, closed)
+            row += struct.pack('BBBB', b, g, r, a)
+        rows.append(row)
+    colour = b''.join(rows)
+    mask_stride = ((size + 31) // 32) * 4
+    mask = b'\0' * (mask_stride * size)
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    return header + colour + mask
+
+
+def main(path, closed):
+    sizes = [16, 32, 48]
+    images = [image(s, closed) for s in sizes]
+    out = struct.pack('<HHH', 0, 1, len(sizes))
+    offset = 6 + 16 * len(sizes)
+    for size, data in zip(sizes, images):
+        out += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, 'wb') as f:
+        f.write(out + b''.join(images))
 
 
 if __name__ == '__main__':
-    main()
+    main(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == 'closed')

@@ -57,10 +57,6 @@ class Canvas:
                 p[3] = a + p[3] * (1 - a)
 
     def save(self, name):
-        with open(os.path.join(OUT, name), 'wb') as f:
-            f.write(self.png())
-
-    def png(self):
         rows = []
         for y in range(self.h):
             row = bytearray([0])
@@ -79,7 +75,8 @@ class Canvas:
 
         png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', self.w, self.h, 8, 6, 0, 0, 0))
         png += chunk(b'IDAT', raw) + chunk(b'IEND', b'')
-        return png
+        with open(os.path.join(OUT, name), 'wb') as f:
+            f.write(png)
 
 
 # Shapes: each returns a test inside(x, y).

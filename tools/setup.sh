@@ -170,6 +170,7 @@ fi
 # No window manager runs on the virtual display: Wine must not wait for one
 # to map or withdraw each window (about a second per window otherwise).
 if [ ! -f "$WINEPREFIX/.zyl-unmanaged" ]; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
+    fail "cannot make the windows of $WINEPREFIX unmanaged"
   touch "$WINEPREFIX/.zyl-unmanaged"
 fi

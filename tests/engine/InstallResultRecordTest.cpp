@@ -17,6 +17,7 @@
 #include "config/ComponentRecord.h"
 #include "config/ZylInstallNode.h"
 #include "engine/NodeUsageRecords.h"
+#include "tests/support/MarkedUsageRecords.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,45 +25,7 @@ namespace {
 using testsupport::ReadBytes;
 using testsupport::UniqueSuffix;
 
-std::wstring RecordFolder()
-{
-    return AddBackslash(GetCommonAppDataPath()) + L"Zylotec\\ZylUX\\Install\\";
-}
-
-// The records of the folder whose text holds the marker (other test
-// programs write records at the same time), by file name; deleted when the
-// object goes.
-class MarkedRecords {
-public:
-    MarkedRecords() : marker_(L"zyltest-" + UniqueSuffix()) {}
-    ~MarkedRecords()
-    {
-        for (const auto& record : Read()) {
-            DeleteFileW((RecordFolder() + record.first).c_str());
-        }
-    }
-    MarkedRecords(const MarkedRecords&) = delete;
-    MarkedRecords& operator=(const MarkedRecords&) = delete;
-
-    const std::wstring& Marker() const { return marker_; }
-
-    std::map<std::wstring, std::string> Read() const
-    {
-        std::map<std::wstring, std::string> found;
-        std::vector<std::wstring> files;
-        FindFilesRecursive(RecordFolder(), files, L"*.info");
-        for (const std::wstring& path : files) {
-            const std::string bytes = ReadBytes(path);
-            if (bytes.find(WideToUtf8(marker_)) != std::string::npos) {
-                found[GetFileNamePart(path)] = bytes;
-            }
-        }
-        return found;
-    }
-
-private:
-    std::wstring marker_;
-};
+using MarkedRecords = testsupport::MarkedUsageRecords;
 
 // The text of the "guid" member; empty when there is none.
 std::string GuidMember(const std::string& json)

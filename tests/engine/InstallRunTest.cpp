@@ -16,6 +16,7 @@
 #include "tests/config/UnixTools.h"
 #include "tests/config/ZipTestWriter.h"
 #include "tests/engine/UndoTestSupport.h"
+#include "tests/support/MarkedUsageRecords.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
@@ -39,7 +40,6 @@ using undotest::DumpTree;
 using undotest::View32;
 using undotest::View64;
 
-const wchar_t kUsageFolder[] = L"\\Zylotec\\ZylUX\\Install";
 
 std::wstring Tool(const wchar_t* name)
 {
@@ -165,7 +165,7 @@ const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <ALL>
   <Variables><SUITE>Probe Suite</SUITE></Variables>
   <ProductInfo>
-    <Version>{V}</Version><AppName>Probe Core</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
+    <Version>{V}</Version><AppName>Probe Core {S}</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
     <OldVerKey>Software\ZylTest-{S}\Core</OldVerKey>
   </ProductInfo>
   <Components>
@@ -202,7 +202,7 @@ const wchar_t kToolsXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <ALL>
   <Variables/>
   <ProductInfo>
-    <Version>{V}</Version><AppName>Probe Tools</AppName><GUID>{TG}</GUID><AppPath>Tools</AppPath>
+    <Version>{V}</Version><AppName>Probe Tools {S}</AppName><GUID>{TG}</GUID><AppPath>Tools</AppPath>
     <IsX64>1</IsX64><WriteSingleReg>1</WriteSingleReg><OldVerKey>Software\ZylTest-{S}\Tools</OldVerKey>
   </ProductInfo>
   <Components>
@@ -232,6 +232,7 @@ protected:
     {
         suffix = testsupport::UniqueSuffix();
         std::replace(suffix.begin(), suffix.end(), L'-', L'_');
+        usageRecords = std::make_unique<testsupport::MarkedUsageRecords>(suffix);
         guid = NewGuidString();
         coreGuid = NewGuidString();
         toolsGuid = NewGuidString();
@@ -243,7 +244,6 @@ protected:
         desktopLink = AddBackslash(GetDesktopPath()) + L"ZylTest-" + suffix + L".lnk";
         // Emptied folders are removed up to the first that holds something.
         WriteBytes(install / L"keep.txt", "the user's");
-        usageBefore = FilesIn(GetCommonAppDataPath() + kUsageFolder, L"*.info");
         WriteProduct(L"1.0.0.0", "version 1.0");
         before = Snapshot();
     }
@@ -271,6 +271,7 @@ protected:
                     RegDeleteValueW(dlls.key, name.c_str());
         }
         RemoveOwnSharedEntries();
+        usageRecords.reset();
         for (const std::wstring& name : FilesIn(info, L"*"))
             DeleteFileW((info + L"\\" + name).c_str());
         RemoveDirectoryW(info.c_str());
@@ -278,9 +279,6 @@ protected:
             DeleteFileW((startMenu + L"\\" + name).c_str());
         RemoveDirectoryW(startMenu.c_str());
         DeleteFileW(desktopLink.c_str());
-        for (const std::wstring& name : FilesIn(GetCommonAppDataPath() + kUsageFolder, L"*.info"))
-            if (!std::binary_search(usageBefore.begin(), usageBefore.end(), name))
-                DeleteFileW((GetCommonAppDataPath() + kUsageFolder + L"\\" + name).c_str());
     }
 
     // The product folder of one version: the configuration with programs
@@ -413,9 +411,8 @@ protected:
     std::vector<std::wstring> NewUsageRecords() const
     {
         std::vector<std::wstring> added;
-        for (const std::wstring& name : FilesIn(GetCommonAppDataPath() + kUsageFolder, L"*.info"))
-            if (!std::binary_search(usageBefore.begin(), usageBefore.end(), name))
-                added.push_back(Utf8ToWide(ReadBytes(GetCommonAppDataPath() + kUsageFolder + L"\\" + name)));
+        for (const auto& record : usageRecords->Read())
+            added.push_back(Utf8ToWide(record.second));
         return added;
     }
 
@@ -455,6 +452,8 @@ protected:
     ScratchDir temp;
     std::wstring suffix;
     std::wstring guid;
+    // Records of this run's components, found by the suffix in their names.
+    std::unique_ptr<testsupport::MarkedUsageRecords> usageRecords;
     std::wstring coreGuid;
     std::wstring toolsGuid;
     std::wstring group;
@@ -463,7 +462,6 @@ protected:
     std::wstring sharedLog;
     std::wstring startMenu;
     std::wstring desktopLink;
-    std::vector<std::wstring> usageBefore;
     std::wstring before;
 };
 

@@ -145,7 +145,7 @@ using componenttest::DeleteTree;
 // with everything below it, when the object goes.
 class ScratchRegistry {
 public:
-    ScratchRegistry() : path_(L"Software\\ZylTest\\undo-" + testsupport::UniqueSuffix()) {}
+    ScratchRegistry() : path_(L"Software\\ZylTest-undo-" + testsupport::UniqueSuffix()) {}
     ~ScratchRegistry()
     {
         DeleteTree(HKEY_LOCAL_MACHINE, View32, path_);

@@ -22,6 +22,7 @@
 #include "tests/engine/UndoTestSupport.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeUIController.h"
+#include "tests/support/MarkedUsageRecords.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -504,8 +505,8 @@ TEST_F(UnInstallProxyTest, TheInstallGuidValueGoesTheKeyStays)
 
 TEST_F(UnInstallProxyTest, AUsageRecordForEachRemovedEntryWithNameAndVersion)
 {
-    const std::wstring folder = AddBackslash(GetCommonAppDataPath()) + L"Zylotec\\ZylUX\\Install";
-    const std::wstring marker = L"zyltest-" + UniqueSuffix();
+    testsupport::MarkedUsageRecords records;
+    const std::wstring& marker = records.Marker();
     // The 64-bit form of the component: its alias line carries the marker.
     WriteEntry(logPath, Entry(L"Alias>"),
                {{L"Alias", L"Tools" + GetX64Marker()},
@@ -521,15 +522,9 @@ TEST_F(UnInstallProxyTest, AUsageRecordForEachRemovedEntryWithNameAndVersion)
     proxy.Uninstall(nullptr);
     EXPECT_TRUE(proxy.IsX64());
 
-    std::vector<std::wstring> files;
-    FindFilesRecursive(folder, files, L"*.info");
     std::vector<std::string> mine;
-    for (const std::wstring& file : files) {
-        const std::string json = ReadBytes(file);
-        if (json.find(WideToUtf8(marker)) != std::string::npos) {
-            mine.push_back(json);
-            DeleteFileW(file.c_str());
-        }
+    for (const auto& record : records.Read()) {
+        mine.push_back(record.second);
     }
     ASSERT_EQ(1u, mine.size()) << "the entry without a version writes none";
     EXPECT_NE(std::string::npos, mine[0].find("\"install_flag\": \"uninstall\""));

@@ -1,12 +1,17 @@
 # Fails when the program linked from the shared engine part holds a symbol
 # of the installer's command line, package XML or 7z client.
-# Arguments: -DNM=<nm of the toolchain> -DPROGRAM=<the linked program>.
+# Arguments: -DNM=<nm of the toolchain> -DPROGRAM=<the linked program>, and
+# -DFORBIDDEN=<names> for another list of names.
 execute_process(COMMAND ${NM} ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${PROGRAM}")
 endif()
-set(forbidden ZylInstallCmdParse Zyl7z ZylZipUnzipper ZylInstallXmlCenter ExtractPackageXml
-    ReadProductInfo ReadComponentNode EnterSection ReadRegistryItems ZylInstallModel ZylInstallNode)
+if(DEFINED FORBIDDEN)
+  set(forbidden ${FORBIDDEN})
+else()
+  set(forbidden ZylInstallCmdParse Zyl7z ZylZipUnzipper ZylInstallXmlCenter ExtractPackageXml
+      ReadProductInfo ReadComponentNode EnterSection ReadRegistryItems ZylInstallModel ZylInstallNode)
+endif()
 set(found "")
 foreach(name ${forbidden})
   string(FIND "${symbols}" "${name}" at)
