@@ -5,6 +5,9 @@
 // is checked as Windows' own clients read it: files, both registry views,
 // the machine environment, the log, the shell links, and Wine's list of
 // installed programs.
+//
+// With ZYL_SCREENSHOT_DIR set (tools/page-screenshots.sh) the wizard's run
+// stops at each page until a screenshot of it has been taken.
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
 #include "common/GuidHelpers.h"
@@ -20,11 +23,14 @@
 #include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowDriver.h"
+#include "toolkit/CPaintManagerUI.h"
+#include "toolkit/SkinText.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <boost/algorithm/string/replace.hpp>
 
@@ -41,6 +47,79 @@ using undotest::View32;
 using undotest::View64;
 
 const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
+
+// The product speaks the system's language, as its maker would write it,
+// and the skin's texts follow that language (the installer's configuration
+// names none): so the screenshots of a Chinese system show a Chinese
+// product.
+struct ProductTexts {
+    std::wstring root;
+    std::wstring core;
+    std::wstring extras;
+    std::wstring tools;
+    std::wstring licenceTitle;
+    std::wstring licenceBody;
+};
+
+const ProductTexts& Texts()
+{
+    static const ProductTexts english = {L"Zylotec Notes", L"Program files", L"Example notes", L"Tools",
+                                         L"Licence of Zylotec Notes",
+                                         L"You may use the program on any number of computers."};
+    static const ProductTexts chinese = {L"Zylotec 笔记", L"程序文件", L"示例笔记", L"工具", L"Zylotec 笔记许可协议",
+                                         L"您可以在任意数量的计算机上使用本程序。"};
+    return GetSystemLanguageAbbrev() == L"CHS" ? chinese : english;
+}
+
+// A text of the skin's table in the system's language.
+std::wstring SkinText(int id)
+{
+    static const bool loaded = [] {
+        DuiLib::CPaintManagerUI::SetResourcePath(testsupport::ProgramDir());
+        return DuiLib::CPaintManagerUI::LoadMultiLanguageString(L"ZylInstallRes.zip", L"");
+    }();
+    EXPECT_TRUE(loaded);
+    return DuiLib::CPaintManagerUI::GetMultiLanguageString(id).value_or(L"<no text " + std::to_wstring(id) + L">");
+}
+
+// Text for an RTF document: characters outside ASCII as \u escapes.
+std::string RtfText(const std::wstring& text)
+{
+    std::string rtf;
+    for (wchar_t c : text) {
+        if (c < 0x80)
+            rtf += static_cast<char>(c);
+        else
+            rtf += "\\u" + std::to_string(static_cast<short>(c)) + "?";
+    }
+    return rtf;
+}
+
+// Holds every thread of the process but the one given (its windows' thread)
+// while it lives, so that a page stays as it is.
+class HeldWorkers {
+public:
+    HeldWorkers(DWORD processId, DWORD keep)
+    {
+        UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+        THREADENTRY32 entry = {sizeof entry};
+        for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
+            if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == keep)
+                continue;
+            UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+            if (thread && SuspendThread(thread.Get()) != static_cast<DWORD>(-1))
+                held_.push_back(std::move(thread));
+        }
+    }
+    ~HeldWorkers()
+    {
+        for (const UniqueHandle& thread : held_)
+            ResumeThread(thread.Get());
+    }
+
+private:
+    std::vector<UniqueHandle> held_;
+};
 
 std::wstring Tool(const wchar_t* name)
 {
@@ -78,7 +157,7 @@ std::wstring RegText(REGSAM view, HKEY root, const std::wstring& key, const std:
     return reg.GetValueKind(name) == RegValueDword ? std::to_wstring(reg.GetDword(name)) : reg.GetString(name);
 }
 
-// What a program of this process wrote to its standard output.
+// What a program started from here wrote to its standard output.
 std::string OutputOf(const std::wstring& commandLine)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -113,21 +192,21 @@ std::string OutputOf(const std::wstring& commandLine)
 // {X} extra product elements.
 const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <ALL>
-  <Variables><SUITE>Probe Notes</SUITE></Variables>
+  <Variables><SUITE>{ROOT}</SUITE></Variables>
   <ProductInfo>
     <Version>2.1.0.0</Version><AppName>Probe Core</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
     <OldVerKey>Software\ZylTest-{S}\Core</OldVerKey>
   </ProductInfo>
   <Components>
     <Component Caption="SUITE">
-      <Component Caption="Core">
+      <Component Caption="{CORE}">
         <Description>The program</Description><Needed>1</Needed>
         <IncludeFileGroup>G1</IncludeFileGroup>
         <IncludeRegistry>R1</IncludeRegistry>
         <IncludeShortCut>S1</IncludeShortCut><IncludeShortCut>S2</IncludeShortCut>
         <IncludeSystemEnvironment>V1</IncludeSystemEnvironment>{E}
       </Component>
-      <Component Caption="Extras">
+      <Component Caption="{EXTRAS}">
         <Description>Examples</Description>
         <IncludeFileGroup>G2</IncludeFileGroup>
       </Component>
@@ -161,8 +240,8 @@ const wchar_t kToolsXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
     <IsX64>1</IsX64><WriteSingleReg>1</WriteSingleReg><OldVerKey>Software\ZylTest-{S}\Tools</OldVerKey>{X}
   </ProductInfo>
   <Components>
-    <Component Caption="Probe Notes">
-      <Component Caption="Tools">
+    <Component Caption="{ROOT}">
+      <Component Caption="{TOOLS}">
         <Description>The tools</Description>
         <IncludeFileGroup>T1</IncludeFileGroup><IncludeRegistry>R2</IncludeRegistry>
       </Component>
@@ -173,9 +252,6 @@ const wchar_t kToolsXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
     <Key Name="Tools"><Value>Count***DWORD***7</Value></Key>
   </Key></Key></RootKey></Registry></Registries>
 </ALL>)";
-
-const char kLicence[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 {\\b Probe licence}\\par "
-                        "You may use the probe for testing.\\par}";
 
 struct ProductOptions {
     // The program that the first component runs before it installs waits
@@ -197,9 +273,13 @@ protected:
         guid = NewGuidString();
         coreGuid = NewGuidString();
         toolsGuid = NewGuidString();
-        name = L"Probe Notes " + suffix;
+        // Screenshots show the product as a maker names it.
+        name = testsupport::ScreenshotDir().empty() ? Texts().root + L" " + suffix : Texts().root;
         group = L"ZylTest-" + suffix;
-        installPath = install / L"Probe";
+        // Screenshots show a folder as a maker names it; the run removes
+        // the product with its uninstaller.
+        installPath = testsupport::ScreenshotDir().empty() ? install / L"Probe"
+                                                           : GetProgramFilesX86Path() + L"Zylotec\\Notes";
         info = GetProgramFilesX86Path() + L"Velmsoft Installation Information\\" + guid;
         startMenu = GetShellFolderPath(CSIDL_COMMON_PROGRAMS, false) + L"\\" + group;
         desktopLink = AddBackslash(GetDesktopPath()) + group + L".lnk";
@@ -244,17 +324,29 @@ protected:
     {
         CopyFileW(Tool(L"Install.exe").c_str(), (product / L"Install.exe").c_str(), FALSE);
         CopyFileW(Tool(L"ZylInstallRes.zip").c_str(), (product / L"ZylInstallRes.zip").c_str(), FALSE);
-        // Any program stands in for the uninstaller.
-        CopyFileW(Tool(L"WaitForSignal.exe").c_str(), (product / L"Uninstall.dat").c_str(), FALSE);
+        CopyFileW(Tool(L"Uninstall.dat").c_str(), (product / L"Uninstall.dat").c_str(), FALSE);
         std::wstring ini = L"[Install]\r\nProjectGUID=" + guid + L"\r\nProjectName=" + name + L"\r\nProjectGroup=" +
                            group + L"\r\nUninsCaption=Uninstall " + name + L"\r\nDefaultPath=" + installPath +
-                           L"\r\nDisplayVersion=2.1.0\r\nDebug=1\r\nDefaultApply=0\r\nLanguage=EN\r\n";
+                           L"\r\nDisplayVersion=2.1.0\r\nDebug=1\r\nDefaultApply=0\r\n";
         if (options.reboot)
             ini += L"[RunAfterInstall]\r\nFileName=" + Tool(L"AppendArgs.exe") + L"\r\nParams=\"" + afterRuns +
                    L"\"\r\nWait=1\r\n";
         WriteBytes(product / L"Install.ini", "\xEF\xBB\xBF" + WideToUtf8(ini));
-        WriteBytes(product / L"Files.ini", "[Files]\r\n1=core.zip\r\n2=tools.zip\r\n");
-        WriteBytes(product / L"License.rtf", kLicence);
+        // Screenshots catch the loading page while a long description is
+        // read.
+        const bool screenshots = !testsupport::ScreenshotDir().empty();
+        WriteBytes(product / L"Files.ini",
+                   std::string("[Files]\r\n1=core.zip\r\n2=tools.zip\r\n") + (screenshots ? "3=docs.zip\r\n" : ""));
+        if (screenshots)
+            WriteBytes(product / L"docs.zip",
+                       ziptest::BuildZip({ziptest::File("docs.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><ALL>"
+                                                                    "<Variables/><ProductInfo><AppName>Docs</AppName>"
+                                                                    "</ProductInfo><Components/><!--" +
+                                                                        std::string(40 << 20, ' ') + "--></ALL>")}));
+        WriteBytes(product / L"License.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 {\\b " +
+                                                 RtfText(Texts().licenceTitle) + "}\\par " +
+                                                 RtfText(Texts().licenceBody) +
+                                                 "\\par}");
 
         const std::map<std::wstring, std::wstring> values = {
             {L"{S}", suffix},
@@ -264,7 +356,11 @@ protected:
             {L"{E}", options.hold ? L"<IncludeExecute>E1</IncludeExecute>" : L""},
             {L"{WAIT}", Tool(L"WaitForSignal.exe")},
             {L"{STARTED}", started},
-            {L"{SIGNAL}", signal}};
+            {L"{SIGNAL}", signal},
+            {L"{ROOT}", Texts().root},
+            {L"{CORE}", Texts().core},
+            {L"{EXTRAS}", Texts().extras},
+            {L"{TOOLS}", Texts().tools}};
         // Enough files that copying them takes a moment.
         std::vector<ziptest::Entry> core = {ziptest::File("core.xml", WideToUtf8(Replace(kCoreXml, values))),
                                             ziptest::File("G1/readme.txt", "probe readme"),
@@ -358,8 +454,9 @@ protected:
 
         // Wine's list of installed programs reads the entry as Programs and
         // Features does.
-        const std::string listed = OutputOf(L"uninstaller.exe --list");
-        EXPECT_NE(std::string::npos, listed.find(WideToUtf8(guid + L"|||" + name))) << listed;
+        // A console program writes in the console's (the OEM) code page.
+        const std::wstring listed = CodePageToWide(OutputOf(L"uninstaller.exe --list"), GetOEMCP());
+        EXPECT_NE(std::wstring::npos, listed.find(guid + L"|||" + name)) << testing::PrintToString(listed);
 
         // The day's log in the temporary folder.
         const std::vector<std::wstring> logs = FilesIn(GetTempPath(), L"Install*.log");
@@ -368,8 +465,18 @@ protected:
         EXPECT_NE(std::string::npos, log.find("start Extract All ZylIP File")) << log;
     }
 
-    // Nothing of a run that ended early: no entry, nothing of the
-    // components, the install folder left empty.
+    // The deployed uninstaller, started quietly as Windows' list of programs
+    // would start it, removes the product.
+    void RemoveWithUninstaller()
+    {
+        const std::wstring uninstaller = info + L"\\" + guid + L".exe";
+        EXPECT_EQ(0u, testsupport::WaitForExitCode(testsupport::StartProgram(uninstaller, L"/quiet"), 60000));
+        ExpectNothingInstalled();
+        RemoveDirectoryW(installPath.c_str());
+    }
+
+    // Nothing of a run that ended early, or of a removed product: no entry,
+    // nothing of the components, the install folder left empty.
     void ExpectNothingInstalled()
     {
         EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
@@ -415,6 +522,14 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
 {
     WriteProduct({true, false});
     Start();
+    if (!testsupport::ScreenshotDir().empty()) {
+        // Held while the third, long description is read.
+        HWND loading = WaitForPage(L"ZylInstallLoading");
+        HWND bar = Control(loading, L"Progress");
+        testsupport::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) >= 60; }, 20000);
+        HeldWorkers held(processId, GetWindowThreadProcessId(loading, nullptr));
+        testsupport::Snapshot(loading, L"install-loading");
+    }
     HWND welcome = WaitForPage(L"ZylInstallWelcome");
     ASSERT_TRUE(welcome);
 
@@ -422,10 +537,10 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     HWND tree = Control(welcome, L"TreeComponent");
     std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
     ASSERT_EQ(4u, items.size());
-    EXPECT_EQ(L"Probe Notes", items[0].text);
-    EXPECT_EQ(L"Core", items[1].text);
-    EXPECT_EQ(L"Extras", items[2].text);
-    EXPECT_EQ(L"Tools", items[3].text);
+    EXPECT_EQ(Texts().root, items[0].text);
+    EXPECT_EQ(Texts().core, items[1].text);
+    EXPECT_EQ(Texts().extras, items[2].text);
+    EXPECT_EQ(Texts().tools, items[3].text);
     EXPECT_EQ(1, items[1].depth);
     for (const testsupport::TreeItem& item : items)
         EXPECT_EQ(items[0].stateImage, item.stateImage) << testing::PrintToString(item.text);
@@ -454,13 +569,15 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !testsupport::WindowText(need).empty(); }));
     EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(welcome, L"LabelFreeSpace")).find(L"MB"));
+    testsupport::Snapshot(welcome, L"install-welcome");
 
     // Escape asks before closing; "Cancel" keeps the page.
     testsupport::PressKey(welcome, VK_ESCAPE);
     HWND box = WaitForPage(L"ZylInstallMessageBox");
     ASSERT_TRUE(box);
-    EXPECT_EQ(L"Do you want to quit the setup of " + name + L"?",
+    EXPECT_EQ(FillPlaceholders(SkinText(1), {name}),
               testsupport::WindowText(Control(box, L"LabelContent")));
+    testsupport::Snapshot(box, L"install-quit");
     testsupport::Click(Control(box, L"ButtonCancel"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(box));
 
@@ -468,7 +585,8 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     testsupport::Click(Control(welcome, L"ButtonLicense"));
     HWND licence = WaitForPage(L"ZylInstallProtocal");
     ASSERT_TRUE(licence);
-    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(licence, L"RichEditContent")).find(L"Probe licence"));
+    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(licence, L"RichEditContent")).find(Texts().licenceTitle));
+    testsupport::Snapshot(licence, L"install-licence");
     testsupport::Click(Control(licence, L"ButtonClose"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
 
@@ -485,11 +603,12 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     ASSERT_TRUE(progressPage);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
     HWND status = Control(progressPage, L"LabelInstallText");
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowTextWithin(status, 1000) == L"Installing Core"; }))
-        << testing::PrintToString(testsupport::WindowTextWithin(status, 1000));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(status) == FormatSkinText(SkinText(32), Texts().core); }))
+        << testing::PrintToString(testsupport::WindowText(status));
     DWORD_PTR position = 100;
     SendMessageTimeoutW(Control(progressPage, L"Progress"), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
     EXPECT_LT(position, 100u);
+    testsupport::Snapshot(progressPage, L"install-progress");
     Signal();
 
     HWND finish = WaitForPage(L"ZylInstallComplete");
@@ -497,9 +616,12 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     EXPECT_FALSE(IsWindowVisible(progressPage));
     // The finishing steps run when the page is left.
     EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
+    testsupport::Snapshot(finish, L"install-finish");
     testsupport::Click(Control(finish, L"ButtonFinishInstall"));
     EXPECT_EQ(0u, ExitCode());
     ExpectInstalled(false, false);
+    if (!testsupport::ScreenshotDir().empty())
+        RemoveWithUninstaller();
 }
 
 // Closing the progress page asks like its cancel button; the confirmed
@@ -527,7 +649,7 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
             testsupport::Click(Control(progressPage, L"ButtonClose"));
         HWND box = WaitForPage(L"ZylInstallMessageBox");
         ASSERT_TRUE(box);
-        EXPECT_EQ(L"Do you want to quit the setup of " + name + L"?",
+        EXPECT_EQ(FillPlaceholders(SkinText(1), {name}),
                   testsupport::WindowText(Control(box, L"LabelContent")));
         testsupport::Click(Control(box, L"ButtonOk"));
         ASSERT_TRUE(testsupport::WaitForWindowGone(box));
@@ -572,7 +694,8 @@ TEST_F(InstallProgram, FinishStepsRunOnce)
     ExpectInstalled(true, true);
 }
 
-// No input, no window, every step of the wizard.
+// No input, no window, every step of the wizard; the deployed uninstaller
+// takes it all away again.
 TEST_F(InstallProgram, SilentRunShowsNothing)
 {
     WriteProduct({true, false});
@@ -592,6 +715,7 @@ TEST_F(InstallProgram, SilentRunShowsNothing)
     EXPECT_EQ(L"", shown);
     EXPECT_EQ(0u, ExitCode());
     ExpectInstalled(true, true);
+    RemoveWithUninstaller();
 }
 
 // Over an installed product the wizard keeps its folder: the path cannot

@@ -4,6 +4,7 @@
 // controls by the layout name they carry, and posts clicks, keys and the
 // close command (posted, so that a handler which opens a modal window does
 // not block the driver). For test programs linked with the toolkit.
+#include "tests/support/TestSupport.h"
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/LayoutNameProperty.h"
 
@@ -124,18 +125,6 @@ inline void CloseFromSystemMenu(HWND window)
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-// The window's text from another process, or empty when its thread does not
-// answer within the time (it is blocked); for polling a label.
-inline std::wstring WindowTextWithin(HWND hwnd, DWORD milliseconds)
-{
-    wchar_t text[2048] = {};
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, milliseconds,
-                             &copied))
-        return std::wstring();
-    return text;
-}
-
 // Waits until the condition holds; false when the time is up.
 inline bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 10000)
 {
@@ -217,6 +206,34 @@ inline void ClickTreeBox(HWND tree, HTREEITEM item)
 {
     AskTree(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     PressKey(tree, VK_SPACE);
+}
+
+// Where the screenshot script (tools/page-screenshots.sh) waits for the
+// pages of a run (ZYL_SCREENSHOT_DIR); empty in ordinary test runs.
+inline std::wstring ScreenshotDir()
+{
+    wchar_t dir[MAX_PATH] = {};
+    return GetEnvironmentVariableW(L"ZYL_SCREENSHOT_DIR", dir, MAX_PATH) ? std::wstring(dir) : std::wstring();
+}
+
+// Lets the screenshot script shoot the window: "<name>.ready" holds the
+// window's place on the screen, and the run goes on once "<name>.png" is
+// there. Nothing outside screenshot runs.
+inline void Snapshot(HWND window, const std::wstring& name)
+{
+    const std::wstring dir = ScreenshotDir();
+    if (dir.empty() || !window)
+        return;
+    // The pointer away from the window, so that no tooltip shows.
+    SetCursorPos(0, 0);
+    Sleep(700);
+    RECT rc;
+    GetWindowRect(window, &rc);
+    const std::string place = std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top) + "+" +
+                              std::to_string(rc.left) + "+" + std::to_string(rc.top) + "\n";
+    WriteBytes(dir + L"\\" + name + L".ready", place);
+    for (int waited = 0; waited < 600 && !Exists(dir + L"\\" + name + L".png"); ++waited)
+        Sleep(100);
 }
 
 } // namespace testsupport
