@@ -40,6 +40,7 @@
 namespace {
 
 using testsupport::Exists;
+using testsupport::FilesIn;
 using testsupport::ReadBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteBytes;
@@ -131,22 +132,6 @@ std::wstring Replace(std::wstring text, const std::map<std::wstring, std::wstrin
     for (const auto& [name, value] : values)
         boost::algorithm::replace_all(text, name, value);
     return text;
-}
-
-std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern = L"*")
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    FindHandle find(FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry));
-    if (find) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..")
-                names.push_back(name);
-        } while (FindNextFileW(find.Get(), &entry));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::wstring RegText(REGSAM view, HKEY root, const std::wstring& key, const std::wstring& name)
@@ -292,28 +277,8 @@ protected:
     {
         if (process)
             TerminateProcess(process.Get(), 99);
-        for (REGSAM view : {View32, View64}) {
-            undotest::DeleteTree(HKEY_LOCAL_MACHINE, view, L"Software\\ZylTest-" + suffix);
-            undotest::DeleteTree(HKEY_LOCAL_MACHINE, view, GetUninstallEntryPath(guid));
-        }
-        ZylRegKey guids(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | View32);
-        if (guids.Open(SharedConstants::InstallGuidKeyPath)) {
-            RegDeleteValueW(guids.key, coreGuid.c_str());
-            RegDeleteValueW(guids.key, toolsGuid.c_str());
-        }
-        ZylRegKey environment(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
-        if (environment.Open(SharedConstants::EnvironmentKeyPath))
-            RegDeleteValueW(environment.key, (L"ZYLTEST_" + suffix).c_str());
-        ZylRegKey progress(HKEY_CURRENT_USER, KEY_ALL_ACCESS);
-        if (progress.Open(kInstallProgressKey))
-            RegDeleteValueW(progress.key, guid.c_str());
-        for (const std::wstring& file : FilesIn(info))
-            DeleteFileW((info + L"\\" + file).c_str());
-        RemoveDirectoryW(info.c_str());
-        for (const std::wstring& file : FilesIn(startMenu))
-            DeleteFileW((startMenu + L"\\" + file).c_str());
-        RemoveDirectoryW(startMenu.c_str());
-        DeleteFileW(desktopLink.c_str());
+        undotest::InstalledTraces{suffix, guid, {coreGuid, toolsGuid}, info, startMenu, desktopLink}.Remove();
+        componenttest::DeleteValue(HKEY_CURRENT_USER, 0, kInstallProgressKey, guid);
         CoUninitialize();
     }
 
@@ -403,6 +368,15 @@ protected:
     }
 
     void Signal() { WriteBytes(signal, "go"); }
+
+    // Ticks the licence box; the Install button comes alive with it.
+    HWND AcceptLicence(HWND welcome)
+    {
+        HWND installButton = Control(welcome, L"ButtonInstall");
+        testsupport::Click(Control(welcome, L"chkApplyAll"));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+        return installButton;
+    }
 
     // The installation as the runs that finish leave it.
     void ExpectInstalled(bool withExtras, bool withDesktopLink)
@@ -592,11 +566,8 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
 
     // No desktop shortcut; the installation waits for the licence box.
     testsupport::Click(Control(welcome, L"chkShortCut"));
-    HWND installButton = Control(welcome, L"ButtonInstall");
-    EXPECT_FALSE(IsWindowEnabled(installButton));
-    testsupport::Click(Control(welcome, L"chkApplyAll"));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
-    testsupport::Click(installButton);
+    EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonInstall")));
+    testsupport::Click(AcceptLicence(welcome));
 
     // The progress page while the first component's program holds the run.
     HWND progressPage = WaitForPage(L"ZylInstallProcess");
@@ -634,10 +605,7 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
         Start();
         HWND welcome = WaitForPage(L"ZylInstallWelcome");
         ASSERT_TRUE(welcome);
-        testsupport::Click(Control(welcome, L"chkApplyAll"));
-        HWND installButton = Control(welcome, L"ButtonInstall");
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
-        testsupport::Click(installButton);
+        testsupport::Click(AcceptLicence(welcome));
         HWND progressPage = WaitForPage(L"ZylInstallProcess");
         ASSERT_TRUE(progressPage);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
@@ -671,9 +639,7 @@ TEST_F(InstallProgram, FinishStepsRunOnce)
     Start();
     HWND welcome = WaitForPage(L"ZylInstallWelcome");
     ASSERT_TRUE(welcome);
-    testsupport::Click(Control(welcome, L"chkApplyAll"));
-    HWND installButton = Control(welcome, L"ButtonInstall");
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+    AcceptLicence(welcome);
     testsupport::PressKey(welcome, VK_RETURN);
     HWND finish = WaitForPage(L"ZylInstallComplete");
     ASSERT_TRUE(finish);
