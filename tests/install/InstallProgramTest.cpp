@@ -684,6 +684,17 @@ TEST_F(InstallProgram, SilentRunShowsNothing)
     RemoveWithUninstaller();
 }
 
+// Without its skin the installer has no pages: a silent run ends with 3
+// instead of waiting for windows that never come.
+TEST_F(InstallProgram, SilentRunWithoutItsSkinFails)
+{
+    WriteProduct();
+    DeleteFileW((product / L"ZylInstallRes.zip").c_str());
+    Start(L"/silent");
+    EXPECT_EQ(static_cast<DWORD>(ExitConfigFailed), ExitCode());
+    EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
+}
+
 // Over an installed product the wizard keeps its folder: the path cannot
 // be changed, and the page says why.
 TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
