@@ -7,6 +7,7 @@
 #include "common/ZylInstallCmdParse.h"
 #include "engine/InstallExitCode.h"
 #include "install/InstallResources.h"
+#include "common/SystemHelpers.h"
 #include "tests/support/FakeSystemInfo.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowDriver.h"
@@ -73,15 +74,19 @@ TEST_F(EntryPoint, SilentRunWithoutAdministratorRightsFails)
     }
 }
 
+// The refusal speaks the system's language, which Wine takes from the
+// locale of its environment: ctest runs this test once more under a Chinese
+// one.
 TEST_F(EntryPoint, InteractiveRunWithoutAdministratorRightsShowsTheRefusal)
 {
+    const bool chinese = GetSystemLanguageAbbrev() == L"CHS";
     system.administrator = false;
     std::atomic<int> code{-1};
     std::thread run([&] { code = InstallMain(program.Get(), L""); });
     HWND box = testsupport::WaitForProcessWindow(GetCurrentProcessId(), L"#32770");
     ASSERT_TRUE(box);
-    EXPECT_EQ(L"error", testsupport::WindowText(box));
-    EXPECT_EQ(L"Please switch to administrator privilege to install",
+    EXPECT_EQ(chinese ? L"错误" : L"error", testsupport::WindowText(box));
+    EXPECT_EQ(chinese ? L"请您切换到具有管理员权限的用户再进行安装" : L"Please switch to administrator privilege to install",
               testsupport::WindowText(GetDlgItem(box, 0xFFFF)));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     run.join();
