@@ -493,15 +493,7 @@ std::uint64_t GetTotalPhysMemory()
 
 bool IsAdministrator()
 {
-    // CheckTokenMembership counts only enabled groups: a token in which the
-    // administrators group is for deny only (a filtered token) is no member.
-    BYTE sid[SECURITY_MAX_SID_SIZE] = {};
-    DWORD sidSize = sizeof(sid);
-    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize)) {
-        return false;
-    }
-    BOOL member = FALSE;
-    return CheckTokenMembership(nullptr, sid, &member) && member;
+    return GetSystemInfoSource().AdministratorsMember();
 }
 
 bool IsZylDPVersionSupported()

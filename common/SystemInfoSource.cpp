@@ -85,6 +85,20 @@ public:
         freeToCaller = bytes.QuadPart;
         return true;
     }
+
+    bool AdministratorsMember() override
+    {
+        // CheckTokenMembership counts only enabled groups: a token in which
+        // the administrators group is for deny only (a filtered token) is no
+        // member.
+        BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+        DWORD sidSize = sizeof(sid);
+        if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize)) {
+            return false;
+        }
+        BOOL member = FALSE;
+        return CheckTokenMembership(nullptr, sid, &member) && member;
+    }
 };
 
 RealSystemInfoSource& RealSource()

@@ -1,6 +1,7 @@
 #pragma once
 // The few operating-system answers that depend on the machine (drive and
-// bus types, free space, Windows version, memory, processor architecture), behind one
+// bus types, free space, Windows version, memory, processor architecture,
+// administrator rights), behind one
 // interface so that the decisions taken on them can be tried with other
 // answers. The real calls are the default.
 #include <windows.h>
@@ -29,6 +30,9 @@ public:
     // The bytes free to the caller on a drive root (C:\), from
     // GetDiskFreeSpaceExW.
     virtual bool DiskFreeBytes(const std::wstring& root, std::uint64_t& freeToCaller) = 0;
+    // Whether the process token is a member of the administrators group
+    // (CheckTokenMembership: enabled groups only).
+    virtual bool AdministratorsMember() = 0;
 };
 
 // The source in use: the real calls unless another one was set.

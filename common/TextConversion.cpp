@@ -32,6 +32,11 @@ std::wstring ToWide(const std::string& text, UINT codePage, DWORD flags)
 
 } // namespace
 
+std::wstring CodePageToWide(const std::string& text, UINT codePage)
+{
+    return ToWide(text, codePage, MB_ERR_INVALID_CHARS);
+}
+
 std::string WideToCodePage(const std::wstring& text, UINT codePage)
 {
     const int length = CountedLength(text);
@@ -104,7 +109,7 @@ std::wstring AnsiToWide(const std::string& text)
 
 std::wstring Cp936ToWide(const std::string& text)
 {
-    return ToWide(text, 936, MB_ERR_INVALID_CHARS);
+    return CodePageToWide(text, 936);
 }
 
 std::wstring DecodeText(const std::string& text, bool utf8)

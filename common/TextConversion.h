@@ -24,5 +24,8 @@ std::wstring AnsiToWide(const std::string& text);
 // Bytes that are not valid in code page 936 make the result empty.
 std::wstring Cp936ToWide(const std::string& text);
 
+// Bytes that are not valid in the code page make the result empty.
+std::wstring CodePageToWide(const std::string& text, UINT codePage);
+
 // Utf8ToWide when utf8 is set, else AnsiToWide.
 std::wstring DecodeText(const std::string& text, bool utf8);

@@ -1,8 +1,8 @@
 #pragma once
 // Every process exit code of the installer.
 enum InstallExitCode : int {
-    // A main page closed, the user agreed to a reboot, COM or administrator
-    // rights missing.
+    // A main page closed, the user agreed to a reboot; in an interactive
+    // run, COM or administrator rights missing.
     ExitNormal = 0,
     // The package descriptions cannot be prepared.
     ExitPrepareFailed = 1,
@@ -28,6 +28,11 @@ enum InstallExitCode : int {
     // Another installer or uninstaller is starting, or the same product is
     // being installed or removed.
     ExitAlreadyRunning = 13,
+    // Silent run: the user is not an administrator (an interactive run is
+    // told so in a box and ends with 0).
+    ExitNotAdministrator = 14,
+    // Silent run: COM cannot be initialised (an interactive run ends with 0).
+    ExitComFailed = 15,
     // Handed over to a newer registered installer.
     ExitHandedOver = 16,
 };

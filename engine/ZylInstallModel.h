@@ -33,7 +33,14 @@ public:
     bool CheckBeforeInstall() override;
     bool Install() override;
     void Finish() override;
-    void Cancel() override { cancelled = true; }
+    // Ignored once the run has decided whether to roll back: a cancel that
+    // comes later would report a finished installation as cancelled.
+    void Cancel() override
+    {
+        if (!rollbackDecided) {
+            cancelled = true;
+        }
+    }
     void SetCreateShortcut(bool create) override { createExtraShortcuts = create; }
     int GetNodeCount() override { return static_cast<int>(nodes.size()); }
     // Computes packageSpace and needSpace and returns needSpace.
@@ -150,11 +157,9 @@ public:
     void WriteUninstallInfo(const std::wstring& sourceFolder, const std::wstring& targetPath);
     void RunAfterInstall(const InstallConfig& settings);
     void CreateExtraShortcuts();
-    // The skin archive's name in the information folder: [Install] "Res",
-    // or the default name when that is empty or holds a path.
-    std::wstring SkinArchiveName() const;
 
     bool cancelled = false;
+    bool rollbackDecided = false;
     bool rebootNeeded = false;
     bool createExtraShortcuts = false;
     int progressStep = 0;
@@ -189,6 +194,11 @@ private:
     // Hands the extracted packages to removal, then ends the process.
     [[noreturn]] void FailInstall(int code);
 };
+
+// The skin archive's file name: [Install] "Res", or "ZylInstallRes.zip"
+// when that is empty or holds a path. The windows read it from the resource
+// folder and the finishing steps copy it into the information folder.
+std::wstring GetSkinArchiveName(const InstallConfig& config);
 
 // The name of a program's twin of the other bitness: "a_x64.exe" for
 // "a.exe" and back; other names unchanged.

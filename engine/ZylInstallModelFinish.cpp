@@ -68,7 +68,7 @@ bool EnableShutdownPrivilege()
 
 } // namespace
 
-std::wstring ZylInstallModel::SkinArchiveName() const
+std::wstring GetSkinArchiveName(const InstallConfig& config)
 {
     // An empty name would make the information folder itself the target,
     // and one with a path would leave the folder the uninstaller reads.
@@ -112,8 +112,9 @@ void ZylInstallModel::WriteUninstallInfo(const std::wstring& sourceFolder, const
 {
     const std::wstring uninstaller = infoFolder + config.ProjectGUID + L".exe";
     Deploy(sourceFolder + SharedConstants::UninstallerPackageFile, uninstaller);
-    const std::wstring skin = SkinArchiveName();
-    Deploy(sourceFolder + SharedConstants::DefaultSkinArchive, infoFolder + skin);
+    // The skin the windows were drawn from, under the same name.
+    const std::wstring skin = GetSkinArchiveName(config);
+    Deploy(sourceFolder + skin, infoFolder + skin);
 
     PathVariableContext context;
     context.x64 = config.IsX64;

@@ -69,6 +69,7 @@ bool ZylInstallModel::Install()
     }
 
     log->Info(L"Before DeleteTempFileAfterInstall");
+    rollbackDecided = true;
     if (cancelled) {
         RollBack();
     }

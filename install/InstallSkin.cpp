@@ -1,10 +1,19 @@
 #include "install/InstallSkin.h"
 
-#include "common/SharedConstants.h"
+#include "common/LanguageCodes.h"
 #include "engine/IInstallModel.h"
+#include "engine/ZylInstallModel.h"
 
 std::wstring GetInstallSkinArchive()
 {
-    const std::wstring name = GetInstallModel()->GetInstallConfig().Res;
-    return name.empty() ? std::wstring(SharedConstants::DefaultSkinArchive) : name;
+    return GetSkinArchiveName(GetInstallModel()->GetInstallConfig());
+}
+
+std::wstring GetInstallSkinLanguage()
+{
+    const InstallConfig config = GetInstallModel()->GetInstallConfig();
+    const bool known = config.LanguageIndex >= 0 && config.LanguageIndex < static_cast<int>(LanguageCodes::Count);
+    if (config.IsInter && known)
+        return LanguageCodes::Codes[config.LanguageIndex];
+    return config.Language;
 }

@@ -3,9 +3,11 @@
 
 Plain Python (struct only):
   python3 tools/draw-program-icon.py uninstall/program/Uninstall.ico
+  python3 tools/draw-program-icon.py install/program/Install.ico closed
 The output is committed; run this again after changing the drawing here.
-A rounded blue square with a white box whose lid is lifted: the product
-being taken out.
+A rounded blue square with a white box: its lid lifted for the uninstaller
+(the product being taken out), closed on it for the installer (the
+skin's product mark).
 """
 import struct
 import sys
@@ -21,26 +23,29 @@ def inside_rounded(x, y, size, radius):
     return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
 
 
-def pixel(x, y, size):
+def pixel(x, y, size, closed):
     """The colour (r, g, b, a) at the pixel's centre of an icon of the size."""
     u, v = (x + 0.5) / size, (y + 0.5) / size
     if not inside_rounded(u, v, 1.0, 0.2):
         return (0, 0, 0, 0)
-    # The box: body below, lid lifted above it.
+    # The box: body below, lid lifted above it or closed on it.
     if 0.25 <= u <= 0.75 and 0.5 <= v <= 0.8:
+        if closed and 0.42 <= u <= 0.58 and 0.57 <= v <= 0.63:
+            return BLUE + (255,)
         return WHITE + (255,)
-    if 0.2 <= u <= 0.8 and 0.3 <= v <= 0.42:
+    lid = (0.36, 0.48) if closed else (0.3, 0.42)
+    if 0.2 <= u <= 0.8 and lid[0] <= v <= lid[1]:
         return WHITE + (255,)
     shade = BLUE if v < 0.5 else BLUE_DARK
     return shade + (255,)
 
 
-def image(size):
+def image(size, closed):
     rows = []
     for y in range(size - 1, -1, -1):  # bottom-up, as bitmaps are
         row = b''
         for x in range(size):
-            r, g, b, a = pixel(x, y, size)
+            r, g, b, a = pixel(x, y, size, closed)
             row += struct.pack('BBBB', b, g, r, a)
         rows.append(row)
     colour = b''.join(rows)
@@ -50,9 +55,9 @@ def image(size):
     return header + colour + mask
 
 
-def main(path):
+def main(path, closed):
     sizes = [16, 32, 48]
-    images = [image(s) for s in sizes]
+    images = [image(s, closed) for s in sizes]
     out = struct.pack('<HHH', 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
     for size, data in zip(sizes, images):
@@ -63,4 +68,4 @@ def main(path):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == 'closed')

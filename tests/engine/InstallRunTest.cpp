@@ -33,6 +33,7 @@
 namespace {
 
 using testsupport::Exists;
+using testsupport::FilesIn;
 using testsupport::ReadBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteBytes;
@@ -84,20 +85,6 @@ std::wstring DumpFolder(const std::wstring& folder)
             text += name + L"=" + Utf8ToWide(ReadBytes(path)) + L"\n";
     }
     return text;
-}
-
-std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    FindHandle find(FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry));
-    if (find) {
-        do {
-            names.push_back(entry.cFileName);
-        } while (FindNextFileW(find.Get(), &entry));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::wstring RegValue(REGSAM view, const std::wstring& key, const std::wstring& name, DWORD* type = nullptr)
@@ -252,18 +239,7 @@ protected:
     {
         // What the uninstaller (not the proxy) removes, and whatever a
         // failed test left.
-        for (REGSAM view : {View32, View64}) {
-            undotest::DeleteTree(HKEY_LOCAL_MACHINE, view, L"Software\\ZylTest-" + suffix);
-            undotest::DeleteTree(HKEY_LOCAL_MACHINE, view, GetUninstallEntryPath(guid));
-        }
-        ZylRegKey guids(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | View32);
-        if (guids.Open(SharedConstants::InstallGuidKeyPath)) {
-            RegDeleteValueW(guids.key, coreGuid.c_str());
-            RegDeleteValueW(guids.key, toolsGuid.c_str());
-        }
-        ZylRegKey environment(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
-        if (environment.Open(SharedConstants::EnvironmentKeyPath))
-            RegDeleteValueW(environment.key, (L"ZYLTEST_" + suffix).c_str());
+        undotest::InstalledTraces{suffix, guid, {coreGuid, toolsGuid}, info, startMenu, desktopLink}.Remove();
         ZylRegKey dlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | View32);
         if (dlls.Open(undotest::SharedDllsKey)) {
             for (const std::wstring& name : dlls.GetValueNames())
@@ -272,13 +248,6 @@ protected:
         }
         RemoveOwnSharedEntries();
         usageRecords.reset();
-        for (const std::wstring& name : FilesIn(info, L"*"))
-            DeleteFileW((info + L"\\" + name).c_str());
-        RemoveDirectoryW(info.c_str());
-        for (const std::wstring& name : FilesIn(startMenu, L"*.lnk"))
-            DeleteFileW((startMenu + L"\\" + name).c_str());
-        RemoveDirectoryW(startMenu.c_str());
-        DeleteFileW(desktopLink.c_str());
     }
 
     // The product folder of one version: the configuration with programs

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/RegistryRootNames.h"
+#include "common/SharedConstants.h"
+#include "config/InstalledProduct.h"
 #include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
 #include "tests/engine/ComponentInstallerFixture.h"
@@ -139,6 +141,7 @@ inline std::wstring DumpTree(HKEY root, REGSAM view, const std::wstring& path)
 }
 
 using componenttest::DeleteTree;
+using componenttest::DeleteValue;
 
 // "Software\ZylTest\undo-<unique>" below HKEY_LOCAL_MACHINE in both views
 // and below HKEY_CURRENT_USER: not created here; removed from all three,
@@ -232,5 +235,36 @@ inline ZylUninstallLog* WriteEntry(const std::wstring& logPath, const std::wstri
     log->Save();
     return log;
 }
+
+// What an installation of a test product leaves outside the test's scratch
+// folders, removed whatever a test left: its registry keys
+// (Software\ZylTest-<suffix>) and Uninstall entry in both views, the
+// components' InstallGUID values, the machine variable ZYLTEST_<suffix>,
+// the information folder, the start-menu folder and the desktop shortcut.
+struct InstalledTraces {
+    std::wstring suffix;
+    std::wstring productKey;
+    std::vector<std::wstring> componentGuids;
+    std::wstring infoFolder;
+    std::wstring startMenu;
+    std::wstring desktopLink;
+
+    void Remove() const
+    {
+        for (REGSAM view : {View32, View64}) {
+            DeleteTree(HKEY_LOCAL_MACHINE, view, L"Software\\ZylTest-" + suffix);
+            DeleteTree(HKEY_LOCAL_MACHINE, view, GetUninstallEntryPath(productKey));
+        }
+        for (const std::wstring& guid : componentGuids)
+            DeleteValue(HKEY_LOCAL_MACHINE, View32, SharedConstants::InstallGuidKeyPath, guid);
+        DeleteValue(HKEY_LOCAL_MACHINE, 0, SharedConstants::EnvironmentKeyPath, L"ZYLTEST_" + suffix);
+        for (const std::wstring& folder : {infoFolder, startMenu}) {
+            for (const std::wstring& name : testsupport::FilesIn(folder))
+                DeleteFileW((folder + L"\\" + name).c_str());
+            RemoveDirectoryW(folder.c_str());
+        }
+        DeleteFileW(desktopLink.c_str());
+    }
+};
 
 } // namespace undotest

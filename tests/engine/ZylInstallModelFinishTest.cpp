@@ -32,6 +32,7 @@ protected:
         model.SetUIController(&controller);
         WriteBytes(source / L"Uninstall.dat", "uninstaller");
         WriteBytes(source / L"ZylInstallRes.zip", "skin");
+        WriteBytes(source / L"ProbeSkin.zip", "probe skin");
         model.extractPath = source.Path();
         model.infoFolder = AddBackslash(info.Path());
         model.installPath = L"C:\\Program Files (x86)\\Velm\\Probe";
@@ -91,8 +92,9 @@ TEST_F(FinishTest, DeploysTheUninstallerAndWritesTheEntry)
 
     const std::wstring uninstaller = info / (model.config.ProjectGUID + L".exe");
     EXPECT_EQ("uninstaller", ReadBytes(uninstaller));
-    // The source is always the default name; the copy takes the configured one.
-    EXPECT_EQ("skin", ReadBytes(info / L"ProbeSkin.zip"));
+    // The skin the windows used, not the default one.
+    EXPECT_EQ("probe skin", ReadBytes(info / L"ProbeSkin.zip"));
+    EXPECT_FALSE(Exists(info / L"ZylInstallRes.zip"));
     const std::wstring link = linkFolder + L"\\Remove Probe.lnk";
     EXPECT_TRUE(Exists(link));
 

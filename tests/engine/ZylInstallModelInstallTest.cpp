@@ -109,6 +109,19 @@ TEST_F(InstallStepsTest, RunWithoutComponentsStillFinishes)
     EXPECT_TRUE(controller.boxes.empty());
 }
 
+// Once the run has decided whether to roll back, a cancel (a confirmation
+// answered late) no longer turns a finished run into a cancelled one.
+TEST_F(InstallStepsTest, CancelAfterTheRunIsIgnored)
+{
+    AddNode(L"Group>").SetChecked(false);
+    model.Cancel();
+    EXPECT_TRUE(model.IsCancelled());
+    model.cancelled = false;
+    EXPECT_TRUE(model.Install());
+    model.Cancel();
+    EXPECT_FALSE(model.IsCancelled());
+}
+
 // Only the run's own folder is handed to removal, not one of the
 // product's name that something else put into the temporary folder.
 TEST_F(InstallStepsTest, OnlyTheRunsOwnTemporaryFolderIsRemoved)

@@ -64,6 +64,8 @@ public:
         return true;
     }
 
+    bool AdministratorsMember() override { return administrator; }
+
     UINT driveType = DRIVE_FIXED;
     bool volumeReadable = true;
     int bus = 0;
@@ -83,6 +85,7 @@ public:
     // Free bytes by upper-case drive letter; a drive not listed fails.
     std::map<wchar_t, std::uint64_t> freeBytes;
     std::vector<std::wstring> askedFreeRoots;
+    bool administrator = true;
 
 private:
     ISystemInfoSource* previous_;

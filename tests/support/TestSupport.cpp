@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
+
 #include "common/Handles.h"
 
 #include <windows.h>
@@ -93,6 +95,22 @@ private:
 void UseOwnTemporaryFolder()
 {
     ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    FindHandle find(FindFirstFileW((folder + L"\\" + pattern).c_str(), &entry));
+    if (find) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..")
+                names.push_back(name);
+        } while (FindNextFileW(find.Get(), &entry));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string ReadBytes(const std::wstring& path)

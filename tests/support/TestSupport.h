@@ -2,6 +2,7 @@
 // Small helpers shared by the test programs: fixture paths, scratch folders
 // that remove themselves, and whole-file reads and writes.
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -36,6 +37,10 @@ private:
 // Gives the test program a temporary folder of its own (TMP and TEMP) for
 // its whole run, removed at the end, for code that leaves files there.
 void UseOwnTemporaryFolder();
+
+// The names of the folder's entries that match the pattern, sorted, without
+// "." and "..".
+std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern = L"*");
 
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);

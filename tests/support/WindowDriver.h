@@ -4,10 +4,12 @@
 // controls by the layout name they carry, and posts clicks, keys and the
 // close command (posted, so that a handler which opens a modal window does
 // not block the driver). For test programs linked with the toolkit.
+#include "tests/support/TestSupport.h"
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/LayoutNameProperty.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -121,6 +123,117 @@ inline void PressKey(HWND hwnd, WPARAM key)
 inline void CloseFromSystemMenu(HWND window)
 {
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// Waits until the condition holds; false when the time is up.
+inline bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 10000)
+{
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    while (!condition()) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+// One item of a tree view: its handle, text, state picture (the index of
+// its box's picture) and depth (0 at the top).
+struct TreeItem {
+    HTREEITEM item;
+    std::wstring text;
+    int stateImage;
+    int depth;
+};
+
+inline LRESULT AskTree(HWND tree, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(tree, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+inline void CollectTreeItems(HWND tree, HANDLE process, void* remote, HTREEITEM item, int depth,
+                             std::vector<TreeItem>& items)
+{
+    for (; item; item = reinterpret_cast<HTREEITEM>(AskTree(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                             reinterpret_cast<LPARAM>(item)))) {
+        // The item's text is read through a block in the tree's process.
+        constexpr int kChars = 260;
+        TVITEMW request = {};
+        request.mask = TVIF_TEXT | TVIF_HANDLE;
+        request.hItem = item;
+        request.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(TVITEMW));
+        request.cchTextMax = kChars;
+        wchar_t text[kChars] = {};
+        SIZE_T done = 0;
+        if (WriteProcessMemory(process, remote, &request, sizeof request, &done) &&
+            AskTree(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)))
+            ReadProcessMemory(process, request.pszText, text, sizeof text - sizeof(wchar_t), &done);
+        const auto state = static_cast<UINT>(AskTree(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
+                                                     TVIS_STATEIMAGEMASK));
+        items.push_back({item, text, static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12), depth});
+        CollectTreeItems(tree, process, remote,
+                         reinterpret_cast<HTREEITEM>(AskTree(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                             reinterpret_cast<LPARAM>(item))),
+                         depth + 1, items);
+    }
+}
+
+// Every item of a tree view of another process, in display order (each
+// item followed by its children).
+inline std::vector<TreeItem> TreeItems(HWND tree)
+{
+    std::vector<TreeItem> items;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(tree, &processId);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (!process)
+        return items;
+    void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote) {
+        CollectTreeItems(tree, process, remote,
+                         reinterpret_cast<HTREEITEM>(AskTree(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), 0, items);
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return items;
+}
+
+// Presses the item's box as a user does from the keyboard: selects the
+// item, then the space key.
+inline void ClickTreeBox(HWND tree, HTREEITEM item)
+{
+    AskTree(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    PressKey(tree, VK_SPACE);
+}
+
+// Where the screenshot script (tools/page-screenshots.sh) waits for the
+// pages of a run (ZYL_SCREENSHOT_DIR); empty in ordinary test runs.
+inline std::wstring ScreenshotDir()
+{
+    wchar_t dir[MAX_PATH] = {};
+    return GetEnvironmentVariableW(L"ZYL_SCREENSHOT_DIR", dir, MAX_PATH) ? std::wstring(dir) : std::wstring();
+}
+
+// Lets the screenshot script shoot the window: "<name>.ready" holds the
+// window's place on the screen, and the run goes on once "<name>.png" is
+// there. Nothing outside screenshot runs.
+inline void Snapshot(HWND window, const std::wstring& name)
+{
+    const std::wstring dir = ScreenshotDir();
+    if (dir.empty() || !window)
+        return;
+    // The pointer away from the window, so that no tooltip shows.
+    SetCursorPos(0, 0);
+    Sleep(700);
+    RECT rc;
+    GetWindowRect(window, &rc);
+    const std::string place = std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top) + "+" +
+                              std::to_string(rc.left) + "+" + std::to_string(rc.top) + "\n";
+    WriteBytes(dir + L"\\" + name + L".ready", place);
+    for (int waited = 0; waited < 600 && !Exists(dir + L"\\" + name + L".png"); ++waited)
+        Sleep(100);
 }
 
 } // namespace testsupport

@@ -22,35 +22,11 @@ namespace {
 using testsupport::Click;
 using testsupport::FindControl;
 using testsupport::PressKey;
+using testsupport::ScreenshotDir;
+using testsupport::Snapshot;
 using testsupport::WaitForProcessWindow;
 using uninstalltest::FootprintOptions;
 using uninstalltest::ProductFootprint;
-
-std::wstring ScreenshotDir()
-{
-    wchar_t dir[MAX_PATH] = {};
-    return GetEnvironmentVariableW(L"ZYL_SCREENSHOT_DIR", dir, MAX_PATH) ? std::wstring(dir) : std::wstring();
-}
-
-// Lets the screenshot script shoot the window: "<name>.ready" holds the
-// window's place on the screen, and the run goes on once "<name>.png" is
-// there.
-void Snapshot(HWND window, const std::wstring& name)
-{
-    const std::wstring dir = ScreenshotDir();
-    if (dir.empty() || !window)
-        return;
-    // The pointer away from the window, so that no tooltip shows.
-    SetCursorPos(0, 0);
-    Sleep(700);
-    RECT rc;
-    GetWindowRect(window, &rc);
-    const std::string place = std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top) + "+" +
-                              std::to_string(rc.left) + "+" + std::to_string(rc.top) + "\n";
-    testsupport::WriteBytes(dir + L"\\" + name + L".ready", place);
-    for (int waited = 0; waited < 600 && !testsupport::Exists(dir + L"\\" + name + L".png"); ++waited)
-        Sleep(100);
-}
 
 HTREEITEM Item(HWND tree, UINT relation, HTREEITEM from = nullptr)
 {

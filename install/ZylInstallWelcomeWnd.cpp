@@ -1,0 +1,356 @@
+#include "install/ZylInstallWelcomeWnd.h"
+
+#include "common/Handles.h"
+#include "common/PathHelpers.h"
+#include "common/ZylInstallCmdParse.h"
+#include "config/ZylInstallNode.h"
+#include "engine/IInstallModel.h"
+#include "engine/InstallExitCode.h"
+#include "install/InstallResources.h"
+#include "install/ZylInstallProcessWnd.h"
+#include "install/ZylInstallProtocalWnd.h"
+#include "install/ZylInstallUIController.h"
+#include "toolkit/CPaintManagerUI.h"
+#include "toolkit/SkinText.h"
+
+#include <shlobj.h>
+
+using DuiLib::CPaintManagerUI;
+
+namespace {
+
+constexpr int kCloseQuestion = 1;
+constexpr int kProductInfoText = 29;
+constexpr int kNeedSpaceFormat = 30;
+constexpr int kFreeSpaceFormat = 31;
+constexpr int kSelectAllText = 37;
+constexpr int kApplyAllText = 38;
+constexpr int kLicenceButtonText = 39;
+constexpr int kShortcutText = 40;
+constexpr int kFixedPathTip = 61;
+
+// The licence page opens this far right of and below the page's corner.
+constexpr int kLicenceOffsetX = 80;
+constexpr int kLicenceOffsetY = 55;
+
+constexpr double kBytesPerMiB = 1048576.0;
+
+std::wstring Text(int id)
+{
+    return CPaintManagerUI::GetMultiLanguageString(id).value_or(L"");
+}
+
+bool IsSilent()
+{
+    return ZylInstallCmdParse::Instance()->IsSilent();
+}
+
+} // namespace
+
+void ZylInstallWelcomeWnd::InitWindow()
+{
+    ClearMaximizeBox();
+    IInstallModel* model = GetInstallModel();
+    ZylInstallUIController* controller = ZylInstallUIController::Instance();
+    controller->SetOwnerWindow(GetHWND());
+    model->SetUIController(controller);
+
+    buttonChoosePath = m_PaintManager.FindControl<DuiLib::CButtonUI>(L"ButtonChoosePath");
+    buttonInstall = m_PaintManager.FindControl<DuiLib::CButtonUI>(L"ButtonInstall");
+    chkSelAll = m_PaintManager.FindControl<DuiLib::COptionUI>(L"chkSelAll");
+    chkApplyAll = m_PaintManager.FindControl<DuiLib::COptionUI>(L"chkApplyAll");
+    if (auto* licence = m_PaintManager.FindControl(L"ButtonLicense"))
+        licence->SetText(Text(kLicenceButtonText));
+    if (chkSelAll)
+        chkSelAll->SetText(Text(kSelectAllText));
+    if (chkApplyAll)
+        chkApplyAll->SetText(Text(kApplyAllText));
+
+    const InstallConfig config = model->GetInstallConfig();
+    if (chkApplyAll)
+        chkApplyAll->Selected(config.DefaultApply);
+    if (buttonInstall)
+        buttonInstall->SetEnabled(config.DefaultApply);
+
+    chkShortCut = m_PaintManager.FindControl<DuiLib::COptionUI>(L"chkShortCut");
+    if (chkShortCut) {
+        chkShortCut->SetText(Text(kShortcutText));
+        chkShortCut->Selected(true);
+        model->SetCreateShortcut(true);
+    }
+
+    labelNeedSpace = m_PaintManager.FindControl(L"LabelNeedSpace");
+    labelFreeSpace = m_PaintManager.FindControl(L"LabelFreeSpace");
+    editSavePath = m_PaintManager.FindControl<DuiLib::CEditUI>(L"EditSavePath");
+    if (editSavePath) {
+        editSavePath->SetText(model->GetDefaultInstallPath());
+        // Attached after the first text, which the model knows already.
+        editSavePath->OnNotify += DuiLib::MakeDelegate(this, &ZylInstallWelcomeWnd::OnPathNotify);
+    }
+    if (auto* info = m_PaintManager.FindControl(L"TextProductInfo"))
+        info->SetText(Text(kProductInfoText));
+    treeComponent = m_PaintManager.FindControl<DuiLib::CTreeViewUI>(L"TreeComponent");
+
+    BuildComponentTree();
+    UpdateSpaceLabels();
+
+    if (model->GetInstallConfig().InstallPathFixed) {
+        const auto tip = CPaintManagerUI::GetMultiLanguageString(kFixedPathTip);
+        for (DuiLib::CControlUI* control : {static_cast<DuiLib::CControlUI*>(buttonChoosePath),
+                                            static_cast<DuiLib::CControlUI*>(editSavePath)}) {
+            if (!control)
+                continue;
+            control->SetEnabled(false);
+            if (tip)
+                control->SetToolTip(*tip);
+        }
+    }
+
+    if (IsSilent())
+        StartInstall();
+}
+
+void ZylInstallWelcomeWnd::BuildComponentTree()
+{
+    IInstallModel* model = GetInstallModel();
+    states.onChange = [this](int index) { ShowNodeState(index); };
+    for (int i = 0; i < model->GetNodeCount(); ++i) {
+        IInstallNode* node = model->GetNode(i);
+        if (!node || !node->IsVisible())
+            continue;
+        // The item under the first item shown for the node's parent; a
+        // parent not shown (invisible, or later in the model's order)
+        // leaves it at the top.
+        int parent = -1;
+        if (IInstallNode* up = node->GetParent()) {
+            const std::wstring parentPath = up->GetPath();
+            for (ZylInstallNodeUI* item : items) {
+                if (item->node->GetPath() == parentPath) {
+                    parent = item->treeIndex;
+                    break;
+                }
+            }
+        }
+        auto* item = new ZylInstallNodeUI(node, static_cast<int>(items.size()));
+        item->SetFont(1);
+        item->SetItemText(node->GetCaption());
+        if (treeComponent) {
+            item->SetItemTextColor(treeComponent->GetItemTextColor());
+            item->SetItemHotTextColor(treeComponent->GetHotItemTextColor());
+        }
+        item->GetCheckBox()->OnNotify += DuiLib::MakeDelegate(this, &ZylInstallWelcomeWnd::OnNodeCheckClick);
+        if (parent >= 0)
+            items[parent]->Add(item);
+        items.push_back(item);
+        states.AddItem(parent, node->IsNeeded(), node->IsChecked());
+        // A needed node that the model left unchecked is never set by the
+        // rule: its item shows the state of a new item.
+        item->SetAttribute(L"checkboxattr", CheckBoxAttributeText(item->checkState));
+        if (node->GetChildCount() > 0)
+            item->SetAttribute(L"folderattr", FolderAttributeText);
+    }
+    for (ZylInstallNodeUI* item : items) {
+        if (!item->GetParentNode()) {
+            if (treeComponent)
+                treeComponent->Add(item);
+            else
+                delete item;
+        }
+    }
+    UpdateSelectAll();
+}
+
+void ZylInstallWelcomeWnd::ShowNodeState(int treeIndex)
+{
+    ZylInstallNodeUI* item = items[treeIndex];
+    item->checkState = states.State(treeIndex);
+    item->SetAttribute(L"checkboxattr", CheckBoxAttributeText(item->checkState));
+    item->node->SetChecked(states.Checked(treeIndex));
+}
+
+void ZylInstallWelcomeWnd::UpdateSelectAll()
+{
+    if (chkSelAll)
+        chkSelAll->Selected(states.AllChecked());
+}
+
+bool ZylInstallWelcomeWnd::OnNodeCheckClick(void* param)
+{
+    const auto* msg = static_cast<DuiLib::TNotifyUI*>(param);
+    if (msg->sType != L"click")
+        return true;
+    // The check box belongs to its item.
+    auto* item = dynamic_cast<ZylInstallNodeUI*>(msg->pSender ? msg->pSender->GetParent() : nullptr);
+    if (!item)
+        return true;
+    states.ClickItem(item->treeIndex);
+    UpdateSelectAll();
+    UpdateSpaceLabels();
+    return true;
+}
+
+void ZylInstallWelcomeWnd::OnSelectAllClick()
+{
+    // The box sends its click before it flips: the new state is the
+    // opposite of what it shows now.
+    const bool check = !chkSelAll->IsSelected();
+    states.SelectAll(check);
+    // The flip that follows leaves the box checked exactly when every item
+    // is fully checked.
+    chkSelAll->Selected(!states.AllChecked());
+    UpdateSpaceLabels();
+}
+
+void ZylInstallWelcomeWnd::UpdateSpaceLabels()
+{
+    std::wstring need;
+    std::wstring free;
+    const std::wstring path = editSavePath ? editSavePath->GetText() : std::wstring();
+    if (!path.empty()) {
+        IInstallModel* model = GetInstallModel();
+        need = FormatSkinNumber(Text(kNeedSpaceFormat), static_cast<double>(model->GetNeedSpace()) / kBytesPerMiB);
+        free = FormatSkinNumber(Text(kFreeSpaceFormat), static_cast<double>(model->GetFreeSpace(path)) / kBytesPerMiB);
+    }
+    if (labelNeedSpace)
+        labelNeedSpace->SetText(need);
+    if (labelFreeSpace)
+        labelFreeSpace->SetText(free);
+}
+
+void ZylInstallWelcomeWnd::Notify(DuiLib::TNotifyUI& msg)
+{
+    if (_wcsicmp(msg.sType.c_str(), L"click") == 0)
+        OnClick(msg);
+    ZylInstallPage::Notify(msg);
+}
+
+void ZylInstallWelcomeWnd::OnClick(DuiLib::TNotifyUI& msg)
+{
+    if (!msg.pSender)
+        return;
+    const wchar_t* name = msg.pSender->GetName().c_str();
+    if (_wcsicmp(name, L"ButtonClose") == 0)
+        ConfirmClose();
+    else if (_wcsicmp(name, L"ButtonMin") == 0)
+        Minimize();
+    else if (_wcsicmp(name, L"chkSelAll") == 0 && chkSelAll)
+        OnSelectAllClick();
+    else if (_wcsicmp(name, L"ButtonChoosePath") == 0)
+        OnChoosePath();
+    else if (_wcsicmp(name, L"chkApplyAll") == 0)
+        OnApplyAllClick();
+    else if (_wcsicmp(name, L"ButtonLicense") == 0)
+        ShowLicence();
+    else if (_wcsicmp(name, L"chkShortCut") == 0)
+        OnShortcutClick();
+    else if (_wcsicmp(name, L"ButtonInstall") == 0)
+        StartInstall();
+}
+
+LRESULT ZylInstallWelcomeWnd::ResponseDefaultKeyEvent(WPARAM key)
+{
+    if (key == VK_RETURN) {
+        StartInstall();
+        return TRUE;
+    }
+    if (key == VK_ESCAPE) {
+        ConfirmClose();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT ZylInstallWelcomeWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
+{
+    ZylInstallUIController::Instance()->Exit(0);
+    return 0;
+}
+
+LRESULT ZylInstallWelcomeWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    return CaptionHitTest(lParam, {L"Button", L"Option", L"Text", L"Edit", L"Label", L"ScrollBar", L"CheckBox"});
+}
+
+LRESULT ZylInstallWelcomeWnd::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        ConfirmClose();
+        return 0;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+void ZylInstallWelcomeWnd::ConfirmClose()
+{
+    const std::wstring product = GetInstallModel()->GetInstallConfig().ProjectName;
+    if (ZylInstallUIController::Instance()->ShowConfirm(kCloseQuestion, {product}) == 1)
+        Close(1);
+}
+
+void ZylInstallWelcomeWnd::OnApplyAllClick()
+{
+    // The box flips after its click: it is about to become what it does not
+    // show now.
+    if (buttonInstall && chkApplyAll)
+        buttonInstall->SetEnabled(!chkApplyAll->IsSelected());
+}
+
+void ZylInstallWelcomeWnd::OnShortcutClick()
+{
+    if (chkShortCut)
+        GetInstallModel()->SetCreateShortcut(!chkShortCut->IsSelected());
+}
+
+void ZylInstallWelcomeWnd::OnChoosePath()
+{
+    BROWSEINFOW browse = {};
+    browse.hwndOwner = GetHWND();
+    browse.lpszTitle = L"";
+    CoTaskMemPtr<ITEMIDLIST> chosen(SHBrowseForFolderW(&browse));
+    wchar_t folder[MAX_PATH] = {};
+    if (!chosen || !SHGetPathFromIDListW(chosen.Get(), folder))
+        return;
+    const std::wstring path = AddBackslash(folder);
+    // Setting the text tells OnPathNotify, which updates the space labels.
+    if (editSavePath)
+        editSavePath->SetText(path);
+    GetInstallModel()->SetInstallPath(path);
+}
+
+bool ZylInstallWelcomeWnd::OnPathNotify(void* param)
+{
+    const auto* msg = static_cast<DuiLib::TNotifyUI*>(param);
+    if (msg->pSender && msg->pSender->GetName() == L"EditSavePath" && msg->sType == L"textchanged") {
+        GetInstallModel()->SetInstallPath(AddBackslash(editSavePath->GetText()));
+        UpdateSpaceLabels();
+    }
+    return true;
+}
+
+void ZylInstallWelcomeWnd::ShowLicence()
+{
+    RECT page = {};
+    GetWindowRect(GetHWND(), &page);
+    ZylInstallProtocalWnd licence;
+    licence.CreateLicencePage(GetHWND());
+    SetWindowPos(licence.GetHWND(), nullptr, page.left + kLicenceOffsetX, page.top + kLicenceOffsetY, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    licence.ShowModal();
+}
+
+void ZylInstallWelcomeWnd::StartInstall()
+{
+    IInstallModel* model = GetInstallModel();
+    const std::wstring path = editSavePath ? editSavePath->GetText() : std::wstring();
+    model->SetInstallPath(path.empty() ? path : AddBackslash(path));
+    const bool ok = model->CheckBeforeInstall();
+    if (ok && chkApplyAll && chkApplyAll->IsSelected()) {
+        ShowWindow(false);
+        ZylInstallProcessWnd progress;
+        progress.RunModal(GetHWND());
+        Close(1);
+    } else if (IsSilent()) {
+        ZylInstallUIController::Instance()->Exit(ExitSilentCheckFailed);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The welcome page: the components in a tree with three-state check boxes,
+// the install folder (typed or browsed) with the space needed and free, the
+// licence box and page, the shortcut box, and the start of the
+// installation. Silent runs start the installation as the page is built.
+#include "install/ZylInstallNodeUI.h"
+#include "install/ZylInstallPage.h"
+#include "toolkit/CButtonUI.h"
+#include "toolkit/CEditUI.h"
+#include "toolkit/COptionUI.h"
+#include "toolkit/TriStateTree.h"
+
+#include <vector>
+
+class ZylInstallWelcomeWnd : public ZylInstallPage {
+public:
+    ZylInstallWelcomeWnd() : states(TriStateRule::Install) {}
+
+protected:
+    const wchar_t* GetWindowClassName() const override { return L"ZylInstallWelcome"; }
+    std::wstring GetSkinFile() override { return L"ZylInstallWelcome.xml"; }
+    void InitWindow() override;
+    void Notify(DuiLib::TNotifyUI& msg) override;
+    LRESULT ResponseDefaultKeyEvent(WPARAM key) override;
+    LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+private:
+    void OnClick(DuiLib::TNotifyUI& msg);
+    void ConfirmClose();
+    void OnApplyAllClick();
+    void OnShortcutClick();
+    void OnChoosePath();
+    bool OnPathNotify(void* param);
+    void ShowLicence();
+    void StartInstall();
+    void BuildComponentTree();
+    // Shows the item's state and gives its node the checked flag.
+    void ShowNodeState(int treeIndex);
+    bool OnNodeCheckClick(void* param);
+    void OnSelectAllClick();
+    void UpdateSelectAll();
+    void UpdateSpaceLabels();
+
+    DuiLib::CButtonUI* buttonInstall = nullptr;
+    DuiLib::CButtonUI* buttonChoosePath = nullptr;
+    DuiLib::COptionUI* chkSelAll = nullptr;
+    DuiLib::COptionUI* chkApplyAll = nullptr;
+    DuiLib::COptionUI* chkShortCut = nullptr;
+    DuiLib::CControlUI* labelNeedSpace = nullptr;
+    DuiLib::CControlUI* labelFreeSpace = nullptr;
+    DuiLib::CEditUI* editSavePath = nullptr;
+    DuiLib::CTreeViewUI* treeComponent = nullptr;
+    // The items in creation order, by their index in states; the tree
+    // view owns them.
+    std::vector<ZylInstallNodeUI*> items;
+    TriStateTree states;
+};

@@ -1,0 +1,721 @@
+// The real Install.exe on a product folder made here, driven from outside
+// as a user drives it: the wizard through its welcome, licence, progress
+// and finish pages, a cancel during the installation, the finish page's
+// reboot question, and a silent run that shows nothing. What the runs leave
+// is checked as Windows' own clients read it: files, both registry views,
+// the machine environment, the log, the shell links, and Wine's list of
+// installed programs.
+//
+// With ZYL_SCREENSHOT_DIR set (tools/page-screenshots.sh) the wizard's run
+// stops at each page until a screenshot of it has been taken.
+#include "common/Handles.h"
+#include "common/PathHelpers.h"
+#include "common/GuidHelpers.h"
+#include "common/SystemHelpers.h"
+#include "common/TextConversion.h"
+#include "common/ZylRegKey.h"
+#include "config/InstalledProduct.h"
+#include "engine/InstallExitCode.h"
+#include "install/ZylInstallProcessWnd.h"
+#include "tests/config/ZipTestWriter.h"
+#include "tests/engine/UndoTestSupport.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ShellLinkReader.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowDriver.h"
+#include "toolkit/CPaintManagerUI.h"
+#include "toolkit/SkinText.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <boost/algorithm/string/replace.hpp>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using testsupport::Exists;
+using testsupport::FilesIn;
+using testsupport::ReadBytes;
+using testsupport::ScratchDir;
+using testsupport::WriteBytes;
+using undotest::View32;
+using undotest::View64;
+
+const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
+
+// The product speaks the system's language, as its maker would write it,
+// and the skin's texts follow that language (the installer's configuration
+// names none): so the screenshots of a Chinese system show a Chinese
+// product.
+struct ProductTexts {
+    std::wstring root;
+    std::wstring core;
+    std::wstring extras;
+    std::wstring tools;
+    std::wstring licenceTitle;
+    std::wstring licenceBody;
+};
+
+const ProductTexts& Texts()
+{
+    static const ProductTexts english = {L"Zylotec Notes", L"Program files", L"Example notes", L"Tools",
+                                         L"Licence of Zylotec Notes",
+                                         L"You may use the program on any number of computers."};
+    static const ProductTexts chinese = {L"Zylotec 笔记", L"程序文件", L"示例笔记", L"工具", L"Zylotec 笔记许可协议",
+                                         L"您可以在任意数量的计算机上使用本程序。"};
+    return GetSystemLanguageAbbrev() == L"CHS" ? chinese : english;
+}
+
+// A text of the skin's table in the system's language.
+std::wstring SkinText(int id)
+{
+    static const bool loaded = [] {
+        DuiLib::CPaintManagerUI::SetResourcePath(testsupport::ProgramDir());
+        return DuiLib::CPaintManagerUI::LoadMultiLanguageString(L"ZylInstallRes.zip", L"");
+    }();
+    EXPECT_TRUE(loaded);
+    return DuiLib::CPaintManagerUI::GetMultiLanguageString(id).value_or(L"<no text " + std::to_wstring(id) + L">");
+}
+
+// Text for an RTF document: characters outside ASCII as \u escapes.
+std::string RtfText(const std::wstring& text)
+{
+    std::string rtf;
+    for (wchar_t c : text) {
+        if (c < 0x80)
+            rtf += static_cast<char>(c);
+        else
+            rtf += "\\u" + std::to_string(static_cast<short>(c)) + "?";
+    }
+    return rtf;
+}
+
+// Holds every thread of the process but the one given (its windows' thread)
+// while it lives, so that a page stays as it is.
+class HeldWorkers {
+public:
+    HeldWorkers(DWORD processId, DWORD keep)
+    {
+        UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+        THREADENTRY32 entry = {sizeof entry};
+        for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
+            if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == keep)
+                continue;
+            UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+            if (thread && SuspendThread(thread.Get()) != static_cast<DWORD>(-1))
+                held_.push_back(std::move(thread));
+        }
+    }
+    ~HeldWorkers()
+    {
+        for (const UniqueHandle& thread : held_)
+            ResumeThread(thread.Get());
+    }
+
+private:
+    std::vector<UniqueHandle> held_;
+};
+
+std::wstring Tool(const wchar_t* name)
+{
+    return testsupport::ProgramDir() + L"\\" + name;
+}
+
+std::wstring Replace(std::wstring text, const std::map<std::wstring, std::wstring>& values)
+{
+    for (const auto& [name, value] : values)
+        boost::algorithm::replace_all(text, name, value);
+    return text;
+}
+
+std::wstring RegText(REGSAM view, HKEY root, const std::wstring& key, const std::wstring& name)
+{
+    ZylRegKey reg(root, KEY_READ | view);
+    if (!reg.OpenForRead(key) || !reg.ValueExists(name))
+        return L"<none>";
+    return reg.GetValueKind(name) == RegValueDword ? std::to_wstring(reg.GetDword(name)) : reg.GetString(name);
+}
+
+// What a program started from here wrote to its standard output.
+std::string OutputOf(const std::wstring& commandLine)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return std::string();
+    UniqueHandle reader(readEnd);
+    UniqueHandle writer(writeEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {sizeof startup};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION info = {};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
+        return std::string();
+    UniqueHandle process(info.hProcess);
+    UniqueHandle thread(info.hThread);
+    writer.Reset();
+    std::string output;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        output.append(buffer, got);
+    WaitForSingleObject(info.hProcess, 30000);
+    return output;
+}
+
+// {S} suffix of the machine names, {V} version, {CG}/{TG} component GUIDs,
+// {X} extra product elements.
+const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<ALL>
+  <Variables><SUITE>{ROOT}</SUITE></Variables>
+  <ProductInfo>
+    <Version>2.1.0.0</Version><AppName>Probe Core</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
+    <OldVerKey>Software\ZylTest-{S}\Core</OldVerKey>
+  </ProductInfo>
+  <Components>
+    <Component Caption="SUITE">
+      <Component Caption="{CORE}">
+        <Description>The program</Description><Needed>1</Needed>
+        <IncludeFileGroup>G1</IncludeFileGroup>
+        <IncludeRegistry>R1</IncludeRegistry>
+        <IncludeShortCut>S1</IncludeShortCut><IncludeShortCut>S2</IncludeShortCut>
+        <IncludeSystemEnvironment>V1</IncludeSystemEnvironment>{E}
+      </Component>
+      <Component Caption="{EXTRAS}">
+        <Description>Examples</Description>
+        <IncludeFileGroup>G2</IncludeFileGroup>
+      </Component>
+    </Component>
+  </Components>
+  <FileGroups>
+    <FileGroup ID="G1"><TargetDir>%APPPATH%</TargetDir></FileGroup>
+    <FileGroup ID="G2"><TargetDir>%APPPATH%\Extras</TargetDir></FileGroup>
+  </FileGroups>
+  <Registries><Registry ID="R1"><RootKey Name="HKEY_LOCAL_MACHINE"><Key Name="Software"><Key Name="ZylTest-{S}">
+    <Key Name="Core"><Value>Version***string***2.1.0.0</Value><Value>Path***string***%APPPATH%</Value></Key>
+  </Key></Key></RootKey></Registry></Registries>
+  <ShortCuts>
+    <ShortCut ID="S1"><TargetFile>%WINDIR%\notepad.exe</TargetFile><Caption>Probe Readme</Caption>
+      <Params>readme.txt</Params><StartIn>%APPPATH%</StartIn>
+      <LinkPath>%STARTMENUPROGRAMS%\%PROJECTGROUP%</LinkPath></ShortCut>
+    <ShortCut ID="S2"><TargetFile>%APPPATH%\readme.txt</TargetFile><Caption>ZylTest-{S}</Caption>
+      <LinkPath>%DESKTOP%</LinkPath></ShortCut>
+  </ShortCuts>
+  <Executes><Execute ID="E1"><FileName>{WAIT}</FileName><Params>"{STARTED}" "{SIGNAL}"</Params><Wait>1</Wait>
+    <ExecuteBeforeInstall>1</ExecuteBeforeInstall></Execute></Executes>
+  <SystemEnvironments><SystemEnvironment ID="V1"><SysEnvVarName>ZYLTEST_{S}</SysEnvVarName>
+    <SysEnvVarValue>%APPPATH%</SysEnvVarValue></SystemEnvironment></SystemEnvironments>
+</ALL>)";
+
+const wchar_t kToolsXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
+<ALL>
+  <Variables/>
+  <ProductInfo>
+    <Version>2.1.0.0</Version><AppName>Probe Tools</AppName><GUID>{TG}</GUID><AppPath>Tools</AppPath>
+    <IsX64>1</IsX64><WriteSingleReg>1</WriteSingleReg><OldVerKey>Software\ZylTest-{S}\Tools</OldVerKey>{X}
+  </ProductInfo>
+  <Components>
+    <Component Caption="{ROOT}">
+      <Component Caption="{TOOLS}">
+        <Description>The tools</Description>
+        <IncludeFileGroup>T1</IncludeFileGroup><IncludeRegistry>R2</IncludeRegistry>
+      </Component>
+    </Component>
+  </Components>
+  <FileGroups><FileGroup ID="T1"><TargetDir>%APPPATH%</TargetDir></FileGroup></FileGroups>
+  <Registries><Registry ID="R2"><RootKey Name="HKEY_LOCAL_MACHINE"><Key Name="Software"><Key Name="ZylTest-{S}">
+    <Key Name="Tools"><Value>Count***DWORD***7</Value></Key>
+  </Key></Key></RootKey></Registry></Registries>
+</ALL>)";
+
+struct ProductOptions {
+    // The program that the first component runs before it installs waits
+    // for the test's signal: the run stands in the controller's pump, the
+    // pages answer.
+    bool hold = false;
+    // A component asks for a reboot when the installation finishes.
+    bool reboot = false;
+};
+
+class InstallProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The shell's link object reads the shortcuts.
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        suffix = testsupport::UniqueSuffix();
+        std::replace(suffix.begin(), suffix.end(), L'-', L'_');
+        guid = NewGuidString();
+        coreGuid = NewGuidString();
+        toolsGuid = NewGuidString();
+        // Screenshots show the product as a maker names it.
+        name = testsupport::ScreenshotDir().empty() ? Texts().root + L" " + suffix : Texts().root;
+        group = L"ZylTest-" + suffix;
+        // Screenshots show a folder as a maker names it; the run removes
+        // the product with its uninstaller.
+        installPath = testsupport::ScreenshotDir().empty() ? install / L"Probe"
+                                                           : GetProgramFilesX86Path() + L"Zylotec\\Notes";
+        info = GetProgramFilesX86Path() + L"Velmsoft Installation Information\\" + guid;
+        startMenu = GetShellFolderPath(CSIDL_COMMON_PROGRAMS, false) + L"\\" + group;
+        desktopLink = AddBackslash(GetDesktopPath()) + group + L".lnk";
+        started = work / L"started";
+        signal = work / L"signal";
+        afterRuns = work / L"after.txt";
+    }
+
+    void TearDown() override
+    {
+        if (process)
+            TerminateProcess(process.Get(), 99);
+        undotest::InstalledTraces{suffix, guid, {coreGuid, toolsGuid}, info, startMenu, desktopLink}.Remove();
+        componenttest::DeleteValue(HKEY_CURRENT_USER, 0, kInstallProgressKey, guid);
+        CoUninitialize();
+    }
+
+    // The product folder: the program and its skin, the configuration, the
+    // licence and two packages (a 32-bit product with a needed and an
+    // optional component, a 64-bit one).
+    void WriteProduct(const ProductOptions& options = {})
+    {
+        CopyFileW(Tool(L"Install.exe").c_str(), (product / L"Install.exe").c_str(), FALSE);
+        CopyFileW(Tool(L"ZylInstallRes.zip").c_str(), (product / L"ZylInstallRes.zip").c_str(), FALSE);
+        CopyFileW(Tool(L"Uninstall.dat").c_str(), (product / L"Uninstall.dat").c_str(), FALSE);
+        std::wstring ini = L"[Install]\r\nProjectGUID=" + guid + L"\r\nProjectName=" + name + L"\r\nProjectGroup=" +
+                           group + L"\r\nUninsCaption=Uninstall " + name + L"\r\nDefaultPath=" + installPath +
+                           L"\r\nDisplayVersion=2.1.0\r\nDebug=1\r\nDefaultApply=0\r\n";
+        if (options.reboot)
+            ini += L"[RunAfterInstall]\r\nFileName=" + Tool(L"AppendArgs.exe") + L"\r\nParams=\"" + afterRuns +
+                   L"\"\r\nWait=1\r\n";
+        WriteBytes(product / L"Install.ini", "\xEF\xBB\xBF" + WideToUtf8(ini));
+        // Screenshots catch the loading page while a long description is
+        // read.
+        const bool screenshots = !testsupport::ScreenshotDir().empty();
+        WriteBytes(product / L"Files.ini",
+                   std::string("[Files]\r\n1=core.zip\r\n2=tools.zip\r\n") + (screenshots ? "3=docs.zip\r\n" : ""));
+        if (screenshots)
+            WriteBytes(product / L"docs.zip",
+                       ziptest::BuildZip({ziptest::File("docs.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><ALL>"
+                                                                    "<Variables/><ProductInfo><AppName>Docs</AppName>"
+                                                                    "</ProductInfo><Components/><!--" +
+                                                                        std::string(40 << 20, ' ') + "--></ALL>")}));
+        WriteBytes(product / L"License.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 {\\b " +
+                                                 RtfText(Texts().licenceTitle) + "}\\par " +
+                                                 RtfText(Texts().licenceBody) +
+                                                 "\\par}");
+
+        const std::map<std::wstring, std::wstring> values = {
+            {L"{S}", suffix},
+            {L"{CG}", coreGuid},
+            {L"{TG}", toolsGuid},
+            {L"{X}", options.reboot ? L"<RebootComputer>1</RebootComputer>" : L""},
+            {L"{E}", options.hold ? L"<IncludeExecute>E1</IncludeExecute>" : L""},
+            {L"{WAIT}", Tool(L"WaitForSignal.exe")},
+            {L"{STARTED}", started},
+            {L"{SIGNAL}", signal},
+            {L"{ROOT}", Texts().root},
+            {L"{CORE}", Texts().core},
+            {L"{EXTRAS}", Texts().extras},
+            {L"{TOOLS}", Texts().tools}};
+        // Enough files that copying them takes a moment.
+        std::vector<ziptest::Entry> core = {ziptest::File("core.xml", WideToUtf8(Replace(kCoreXml, values))),
+                                            ziptest::File("G1/readme.txt", "probe readme"),
+                                            ziptest::File("G2/example.txt", "an example")};
+        for (int i = 0; i < 60; ++i)
+            core.push_back(ziptest::File("G1/lib/part" + std::to_string(i) + ".dat", std::string(2000, 'a' + i % 26)));
+        WriteBytes(product / L"core.zip", ziptest::BuildZip(core));
+        WriteBytes(product / L"tools.zip",
+                   ziptest::BuildZip({ziptest::File("tools.xml", WideToUtf8(Replace(kToolsXml, values))),
+                                      ziptest::File("T1/tool.exe", "probe tool")}));
+    }
+
+    void Start(const std::wstring& arguments = std::wstring())
+    {
+        process = testsupport::StartProgram(product / L"Install.exe", arguments);
+        ASSERT_TRUE(process);
+        processId = GetProcessId(process.Get());
+    }
+
+    HWND WaitForPage(const wchar_t* windowClass)
+    {
+        return testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
+    }
+
+    HWND Control(HWND window, const wchar_t* controlName)
+    {
+        HWND control = testsupport::FindControl(window, controlName);
+        EXPECT_TRUE(control) << testing::PrintToString(std::wstring(controlName));
+        return control;
+    }
+
+    // The program's exit code; one that does not end in time is ended.
+    DWORD ExitCode(DWORD milliseconds = 30000)
+    {
+        const DWORD code = testsupport::WaitForExitCode(process, milliseconds);
+        if (code == 0xFFFFFFFF)
+            TerminateProcess(process.Get(), 99);
+        process.Reset();
+        return code;
+    }
+
+    void Signal() { WriteBytes(signal, "go"); }
+
+    // Ticks the licence box; the Install button comes alive with it.
+    HWND AcceptLicence(HWND welcome)
+    {
+        HWND installButton = Control(welcome, L"ButtonInstall");
+        testsupport::Click(Control(welcome, L"chkApplyAll"));
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+        return installButton;
+    }
+
+    // The installation as the runs that finish leave it.
+    void ExpectInstalled(bool withExtras, bool withDesktopLink)
+    {
+        const std::wstring core = installPath + L"\\Core";
+        EXPECT_EQ("probe readme", ReadBytes(core + L"\\readme.txt"));
+        EXPECT_EQ(60u, FilesIn(core + L"\\lib").size());
+        EXPECT_EQ(withExtras, Exists(core + L"\\Extras\\example.txt"));
+        EXPECT_EQ("probe tool", ReadBytes(installPath + L"\\Tools\\tool.exe"));
+
+        // Registry items in their views: the 32-bit product's in the 32-bit
+        // view, the 64-bit one's in the 64-bit view only.
+        const std::wstring keys = L"Software\\ZylTest-" + suffix;
+        EXPECT_EQ(L"2.1.0.0", RegText(View32, HKEY_LOCAL_MACHINE, keys + L"\\Core", L"Version"));
+        EXPECT_EQ(L"<none>", RegText(View64, HKEY_LOCAL_MACHINE, keys + L"\\Core", L"Version"));
+        EXPECT_EQ(L"7", RegText(View64, HKEY_LOCAL_MACHINE, keys + L"\\Tools", L"Count"));
+        EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, keys + L"\\Tools", L"Count"));
+
+        // The Uninstall entry, in the 32-bit view only.
+        const std::wstring entry = GetUninstallEntryPath(guid);
+        const std::wstring uninstaller = info + L"\\" + guid + L".exe";
+        EXPECT_EQ(name, RegText(View32, HKEY_LOCAL_MACHINE, entry, L"DisplayName"));
+        EXPECT_EQ(L"\"" + uninstaller + L"\"", RegText(View32, HKEY_LOCAL_MACHINE, entry, L"UninstallString"));
+        EXPECT_EQ(AddBackslash(installPath), RegText(View32, HKEY_LOCAL_MACHINE, entry, L"InstallPath"));
+        EXPECT_EQ(L"ZylInstallRes.zip", RegText(View32, HKEY_LOCAL_MACHINE, entry, L"Res"));
+        EXPECT_EQ(L"<none>", RegText(View64, HKEY_LOCAL_MACHINE, entry, L"DisplayName"));
+        EXPECT_EQ(ReadBytes(product / L"ZylInstallRes.zip"), ReadBytes(info + L"\\ZylInstallRes.zip"));
+        EXPECT_EQ(ReadBytes(product / L"Uninstall.dat"), ReadBytes(uninstaller));
+        EXPECT_TRUE(Exists(info + L"\\" + guid + L".isu"));
+
+        int kind = 0;
+        EXPECT_EQ(core + L"\\;", GetSystemEnvironmentValue(L"ZYLTEST_" + suffix, kind));
+
+        // The progress page published its last percentage.
+        EXPECT_EQ(L"100", RegText(0, HKEY_CURRENT_USER, kInstallProgressKey, guid));
+
+        // The shell reads the links: the product's, the uninstaller's and,
+        // when chosen, the desktop one.
+        LinkFields readme;
+        ASSERT_TRUE(ReadLink(startMenu + L"\\Probe Readme.lnk", readme));
+        EXPECT_EQ(L"notepad.exe", GetFileNamePart(readme.target));
+        EXPECT_EQ(GetDirectoryPart(GetWindowsPath() + L"notepad.exe"), GetDirectoryPart(readme.target));
+        EXPECT_EQ(L"readme.txt", readme.arguments);
+        EXPECT_EQ(AddBackslash(core), AddBackslash(Collapse(readme.workingDir)));
+        LinkFields remove;
+        ASSERT_TRUE(ReadLink(RegText(View32, HKEY_LOCAL_MACHINE, entry, L"LinkFile"), remove));
+        EXPECT_EQ(uninstaller, remove.target);
+        EXPECT_EQ(withDesktopLink, Exists(desktopLink));
+
+        // Wine's list of installed programs reads the entry as Programs and
+        // Features does.
+        // A console program writes in the console's (the OEM) code page.
+        const std::wstring listed = CodePageToWide(OutputOf(L"uninstaller.exe --list"), GetOEMCP());
+        EXPECT_NE(std::wstring::npos, listed.find(guid + L"|||" + name)) << testing::PrintToString(listed);
+
+        // The day's log in the temporary folder.
+        const std::vector<std::wstring> logs = FilesIn(GetTempPath(), L"Install*.log");
+        ASSERT_EQ(1u, logs.size());
+        const std::string log = ReadBytes(GetTempPath() + logs.front());
+        EXPECT_NE(std::string::npos, log.find("start Extract All ZylIP File")) << log;
+    }
+
+    // The deployed uninstaller, started quietly as Windows' list of programs
+    // would start it, removes the product.
+    void RemoveWithUninstaller()
+    {
+        const std::wstring uninstaller = info + L"\\" + guid + L".exe";
+        EXPECT_EQ(0u, testsupport::WaitForExitCode(testsupport::StartProgram(uninstaller, L"/quiet"), 60000));
+        ExpectNothingInstalled();
+        RemoveDirectoryW(installPath.c_str());
+    }
+
+    // Nothing of a run that ended early, or of a removed product: no entry,
+    // nothing of the components, the install folder left empty.
+    void ExpectNothingInstalled()
+    {
+        EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
+        EXPECT_EQ(std::vector<std::wstring>{}, FilesIn(installPath));
+        const std::wstring keys = L"Software\\ZylTest-" + suffix;
+        EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, keys + L"\\Core", L"Version"));
+        EXPECT_EQ(L"<none>", RegText(View64, HKEY_LOCAL_MACHINE, keys + L"\\Tools", L"Count"));
+        int kind = 0;
+        EXPECT_EQ(L"", GetSystemEnvironmentValue(L"ZYLTEST_" + suffix, kind));
+        EXPECT_FALSE(Exists(startMenu + L"\\Probe Readme.lnk"));
+        EXPECT_FALSE(Exists(desktopLink));
+    }
+
+    // Runs of backslashes as one, as the shell's own paths have them.
+    static std::wstring Collapse(std::wstring path)
+    {
+        while (path.find(L"\\\\") != std::wstring::npos)
+            boost::algorithm::replace_all(path, L"\\\\", L"\\");
+        return path;
+    }
+
+    ScratchDir product;
+    ScratchDir install;
+    ScratchDir work;
+    UniqueHandle process;
+    DWORD processId = 0;
+    std::wstring suffix;
+    std::wstring guid;
+    std::wstring coreGuid;
+    std::wstring toolsGuid;
+    std::wstring name;
+    std::wstring group;
+    std::wstring installPath;
+    std::wstring info;
+    std::wstring startMenu;
+    std::wstring desktopLink;
+    std::wstring started;
+    std::wstring signal;
+    std::wstring afterRuns;
+};
+
+TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
+{
+    WriteProduct({true, false});
+    Start();
+    if (!testsupport::ScreenshotDir().empty()) {
+        // Held while the third, long description is read.
+        HWND loading = WaitForPage(L"ZylInstallLoading");
+        HWND bar = Control(loading, L"Progress");
+        testsupport::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) >= 60; }, 20000);
+        HeldWorkers held(processId, GetWindowThreadProcessId(loading, nullptr));
+        testsupport::Snapshot(loading, L"install-loading");
+    }
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+
+    // The tree: the two packages' components under their common root.
+    HWND tree = Control(welcome, L"TreeComponent");
+    std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
+    ASSERT_EQ(4u, items.size());
+    EXPECT_EQ(Texts().root, items[0].text);
+    EXPECT_EQ(Texts().core, items[1].text);
+    EXPECT_EQ(Texts().extras, items[2].text);
+    EXPECT_EQ(Texts().tools, items[3].text);
+    EXPECT_EQ(1, items[1].depth);
+    for (const testsupport::TreeItem& item : items)
+        EXPECT_EQ(items[0].stateImage, item.stateImage) << testing::PrintToString(item.text);
+    HWND selectAll = Control(welcome, L"chkSelAll");
+    EXPECT_EQ(BST_CHECKED, SendMessageW(selectAll, BM_GETCHECK, 0, 0));
+
+    // Unchecking the optional component leaves the root half-checked and
+    // clears "select all"; the needed one cannot be unchecked.
+    testsupport::ClickTreeBox(tree, items[2].item);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::TreeItems(tree)[2].stateImage != items[0].stateImage; }));
+    testsupport::ClickTreeBox(tree, items[1].item);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return SendMessageW(selectAll, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
+    items = testsupport::TreeItems(tree);
+    EXPECT_EQ(items[3].stateImage, items[1].stateImage);
+    EXPECT_NE(items[1].stateImage, items[2].stateImage);
+    EXPECT_NE(items[1].stateImage, items[0].stateImage);
+    EXPECT_NE(items[2].stateImage, items[0].stateImage);
+
+    // The folder typed in: the space labels follow it.
+    HWND path = Control(welcome, L"EditSavePath");
+    EXPECT_EQ(installPath, testsupport::WindowText(path));
+    HWND need = Control(welcome, L"LabelNeedSpace");
+    EXPECT_NE(std::wstring::npos, testsupport::WindowText(need).find(L"MB"));
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(need).empty(); }));
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !testsupport::WindowText(need).empty(); }));
+    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(welcome, L"LabelFreeSpace")).find(L"MB"));
+    testsupport::Snapshot(welcome, L"install-welcome");
+
+    // Escape asks before closing; "Cancel" keeps the page.
+    testsupport::PressKey(welcome, VK_ESCAPE);
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(FillPlaceholders(SkinText(1), {name}),
+              testsupport::WindowText(Control(box, L"LabelContent")));
+    testsupport::Snapshot(box, L"install-quit");
+    testsupport::Click(Control(box, L"ButtonCancel"));
+    ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+
+    // The licence page shows the product's licence.
+    testsupport::Click(Control(welcome, L"ButtonLicense"));
+    HWND licence = WaitForPage(L"ZylInstallProtocal");
+    ASSERT_TRUE(licence);
+    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(licence, L"RichEditContent")).find(Texts().licenceTitle));
+    testsupport::Snapshot(licence, L"install-licence");
+    testsupport::Click(Control(licence, L"ButtonClose"));
+    ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
+
+    // No desktop shortcut; the installation waits for the licence box.
+    testsupport::Click(Control(welcome, L"chkShortCut"));
+    EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonInstall")));
+    testsupport::Click(AcceptLicence(welcome));
+
+    // The progress page while the first component's program holds the run.
+    HWND progressPage = WaitForPage(L"ZylInstallProcess");
+    ASSERT_TRUE(progressPage);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+    HWND status = Control(progressPage, L"LabelInstallText");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(status) == FormatSkinText(SkinText(32), Texts().core); }))
+        << testing::PrintToString(testsupport::WindowText(status));
+    DWORD_PTR position = 100;
+    SendMessageTimeoutW(Control(progressPage, L"Progress"), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
+    EXPECT_LT(position, 100u);
+    testsupport::Snapshot(progressPage, L"install-progress");
+    Signal();
+
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+    EXPECT_FALSE(IsWindowVisible(progressPage));
+    // The finishing steps run when the page is left.
+    EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
+    testsupport::Snapshot(finish, L"install-finish");
+    testsupport::Click(Control(finish, L"ButtonFinishInstall"));
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(false, false);
+    if (!testsupport::ScreenshotDir().empty())
+        RemoveWithUninstaller();
+}
+
+// Closing the progress page asks like its cancel button; the confirmed
+// cancel rolls back and ends with 2.
+TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
+{
+    for (const bool closeCommand : {false, true}) {
+        SCOPED_TRACE(closeCommand ? "close command" : "close button");
+        WriteProduct({true, false});
+        Start();
+        HWND welcome = WaitForPage(L"ZylInstallWelcome");
+        ASSERT_TRUE(welcome);
+        testsupport::Click(AcceptLicence(welcome));
+        HWND progressPage = WaitForPage(L"ZylInstallProcess");
+        ASSERT_TRUE(progressPage);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+
+        // Asked while the first component's program holds the run.
+        if (closeCommand)
+            testsupport::CloseFromSystemMenu(progressPage);
+        else
+            testsupport::Click(Control(progressPage, L"ButtonClose"));
+        HWND box = WaitForPage(L"ZylInstallMessageBox");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(FillPlaceholders(SkinText(1), {name}),
+                  testsupport::WindowText(Control(box, L"LabelContent")));
+        testsupport::Click(Control(box, L"ButtonOk"));
+        ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+        Signal();
+
+        EXPECT_EQ(static_cast<DWORD>(ExitCancelled), ExitCode());
+        EXPECT_EQ(nullptr, testsupport::WaitForProcessWindow(processId, L"ZylInstallComplete", nullptr, 0));
+        ExpectNothingInstalled();
+        DeleteFileW(started.c_str());
+        DeleteFileW(signal.c_str());
+    }
+}
+
+// Enter on the finish page while the reboot question is up does not run
+// the finishing steps a second time.
+TEST_F(InstallProgram, FinishStepsRunOnce)
+{
+    WriteProduct({false, true});
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    AcceptLicence(welcome);
+    testsupport::PressKey(welcome, VK_RETURN);
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+
+    testsupport::PressKey(finish, VK_ESCAPE);
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    testsupport::PressKey(finish, VK_RETURN);
+    testsupport::CloseFromSystemMenu(finish);
+    Sleep(500);
+    EXPECT_EQ(1u, testsupport::ProcessWindows(processId, L"ZylInstallMessageBox").size());
+    // No reboot.
+    testsupport::Click(Control(box, L"ButtonCancel"));
+    EXPECT_EQ(0u, ExitCode());
+    // The program after installing ran once.
+    const std::string runs = ReadBytes(afterRuns);
+    EXPECT_EQ(1, std::count(runs.begin(), runs.end(), '\n')) << runs;
+    ExpectInstalled(true, true);
+}
+
+// No input, no window, every step of the wizard; the deployed uninstaller
+// takes it all away again.
+TEST_F(InstallProgram, SilentRunShowsNothing)
+{
+    WriteProduct({true, false});
+    Start(L"/silent");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+    std::wstring shown;
+    auto lookForWindows = [&] {
+        for (const wchar_t* windowClass : {L"ZylInstallLoading", L"ZylInstallWelcome", L"ZylInstallProcess",
+                                           L"ZylInstallComplete", L"ZylInstallMessageBox", L"#32770"})
+            if (!testsupport::ProcessWindows(processId, windowClass).empty())
+                shown += windowClass;
+    };
+    lookForWindows();
+    Signal();
+    while (WaitForSingleObject(process.Get(), 20) == WAIT_TIMEOUT)
+        lookForWindows();
+    EXPECT_EQ(L"", shown);
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(true, true);
+    RemoveWithUninstaller();
+}
+
+// Without its skin the installer has no pages: a silent run ends with 3
+// instead of waiting for windows that never come.
+TEST_F(InstallProgram, SilentRunWithoutItsSkinFails)
+{
+    WriteProduct();
+    DeleteFileW((product / L"ZylInstallRes.zip").c_str());
+    Start(L"/silent");
+    EXPECT_EQ(static_cast<DWORD>(ExitConfigFailed), ExitCode());
+    EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
+}
+
+// Over an installed product the wizard keeps its folder: the path cannot
+// be changed, and the page says why.
+TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
+{
+    WriteProduct();
+    Start(L"/silent");
+    ASSERT_EQ(0u, ExitCode());
+
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    HWND path = Control(welcome, L"EditSavePath");
+    EXPECT_EQ(AddBackslash(installPath), testsupport::WindowText(path));
+    EXPECT_FALSE(IsWindowEnabled(path));
+    EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonChoosePath")));
+    // Closing asks; the answer "OK" ends the run with 0.
+    testsupport::CloseFromSystemMenu(welcome);
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    testsupport::Click(Control(box, L"ButtonOk"));
+    EXPECT_EQ(0u, ExitCode());
+}
+
+} // namespace
