@@ -5,6 +5,7 @@
 #include "tests/config/SevenZipTestWriter.h"
 #include "tests/config/UnixTools.h"
 #include "tests/config/ZipTestWriter.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,12 @@ char MissingDrive()
 
 } // namespace
 
-TEST(Zyl7zUnzipper, LoadsTheLibraryFrom7zaOr7zInTheFolder)
+TEST(Zyl7zUnzipper, LoadsTheLibraryFrom7zaOr7zInTheFolderAndKeepsIt)
 {
+    // The library stays loaded, so each case runs in a process of its own
+    // that tells which file it holds once its client has gone.
+    constexpr DWORD k7zaHeld = 0x1000;
+    constexpr DWORD k7zHeld = 0x2000;
     ScratchDir dir;
     const std::wstring dll = LibraryFolder() + L"7z.dll";
     ASSERT_TRUE(CreateDirectoryW((dir / L"both").c_str(), nullptr));
@@ -88,17 +93,39 @@ TEST(Zyl7zUnzipper, LoadsTheLibraryFrom7zaOr7zInTheFolder)
     ASSERT_TRUE(CopyFileW(dll.c_str(), (dir / L"both\\7z.dll").c_str(), FALSE));
     ASSERT_TRUE(CreateDirectoryW((dir / L"only7z").c_str(), nullptr));
     ASSERT_TRUE(CopyFileW(dll.c_str(), (dir / L"only7z\\7z.dll").c_str(), FALSE));
-    {
-        Zyl7zUnzipper unzipper(dir / L"both\\");
-        EXPECT_NE(nullptr, GetModuleHandleW((dir / L"both\\7za.dll").c_str()));
-        EXPECT_EQ(nullptr, GetModuleHandleW((dir / L"both\\7z.dll").c_str()));
-    }
-    {
+    ASSERT_TRUE(CreateDirectoryW((dir / L"none").c_str(), nullptr));
+    const struct {
+        std::wstring folder;
+        DWORD exitCode;
+    } cases[] = {
+        {dir / L"both\\", k7zaHeld},
         // Without the trailing backslash too.
-        Zyl7zUnzipper unzipper(dir / L"only7z");
-        EXPECT_NE(nullptr, GetModuleHandleW((dir / L"only7z\\7z.dll").c_str()));
+        {dir / L"only7z", k7zHeld},
+        {dir / L"none", 0x100 | 16},
+    };
+    const std::wstring probe = testsupport::ProgramDir() + L"\\SevenZipLoadProbe.exe";
+    for (const auto& c : cases) {
+        // A backslash before the closing quote is doubled, or it escapes the quote.
+        const std::wstring argument = L"\"" + c.folder + (c.folder.back() == L'\\' ? L"\\\"" : L"\"");
+        EXPECT_EQ(c.exitCode, testsupport::RunProgramForExitCode(probe, argument)) << c.folder;
     }
-    EXPECT_EQ(nullptr, GetModuleHandleW((dir / L"only7z\\7z.dll").c_str())) << "the library was not freed";
+}
+
+TEST(Zyl7zUnzipper, ThousandsOfArchiveOperationsInOneProcessSucceed)
+{
+    // Each load and release of the library as built here costs the process
+    // a thread-local slot, of which it has about a thousand.
+    ScratchDir dir;
+    WriteBytes(dir / L"one.7z", sevenziptest::BuildSingleFile7z("data", L"one.txt"));
+    for (int operation = 0; operation < 1200; ++operation) {
+        Zyl7zUnzipper unzipper(LibraryFolder());
+        unzipper.Open(dir / L"one.7z");
+        ASSERT_EQ(1u, unzipper.GetItemCount()) << operation;
+        if (operation % 100 == 0) {
+            ASSERT_TRUE(unzipper.ExtractAll(dir / L"out", nullptr)) << operation;
+        }
+    }
+    EXPECT_EQ("data", ReadBytes(dir / L"out\\one.txt"));
 }
 
 TEST(Zyl7zUnzipper, RaisesSixteenWithoutALibraryAndSeventeenWithoutCreateObject)
@@ -113,6 +140,8 @@ TEST(Zyl7zUnzipper, RaisesSixteenWithoutALibraryAndSeventeenWithoutCreateObject)
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), (dir / L"7za.dll").c_str(), FALSE));
     EXPECT_EQ(17, ExceptionNumber([&] { Zyl7zUnzipper unzipper(dir.Path() + L"\\"); }));
+    // Such a library is not kept.
+    EXPECT_EQ(nullptr, GetModuleHandleW((dir / L"7za.dll").c_str()));
 }
 
 TEST(Zyl7zUnzipper, OpenRaisesNineteenWithThePathOrEighteen)
