@@ -37,6 +37,9 @@ private:
 // its whole run, removed at the end, for code that leaves files there.
 void UseOwnTemporaryFolder();
 
+// Removes the folder with all it holds (read-only files too).
+void RemoveTree(const std::wstring& folder);
+
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);
