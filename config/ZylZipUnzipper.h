@@ -5,9 +5,13 @@
 //
 // Used by one thread at a time; the caller opens, uses and closes it. It logs
 // nothing and throws nothing: every operation returns one of the codes below.
+// UnzipAll makes the files on a thread of its own while it decompresses the
+// entries after them (BackgroundFileWriter); its progress sink is called on
+// the caller's thread all the same.
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,7 +99,17 @@ private:
     struct Archive;
 
     int ReadEntry(int index, ZipEntry& entry);
+    // Creates the target, has writeData fill it and stamps its times; a
+    // target that failed is deleted.
+    static int WriteTarget(const std::wstring& target, const ZipEntry& entry,
+                           const std::function<int(HANDLE)>& writeData);
     int CopyEntryData(HANDLE target);
+    // The entries of UnzipAll below the root folder; the final progress
+    // report is left to the caller.
+    int UnzipEntries(const std::wstring& root, int count);
+    // Decompresses the cached entry into output, block by block, and checks
+    // its size and CRC-32.
+    int DecodeEntry(const std::function<bool(const unsigned char*, DWORD)>& output);
 
     std::unique_ptr<Archive> archive_;
     ZipEntry cachedEntry_;

@@ -325,6 +325,27 @@ TEST(Zyl7zUnzipper, AFolderThatCannotBeCreatedFailsAndTheFailureStays)
     EXPECT_EQ(k7zCannotCreateFolder, unzipper.GetErrorCode());
 }
 
+TEST(Zyl7zUnzipper, AFileThatCannotBeCreatedStopsTheItemsAfterIt)
+{
+    ScratchDir dir;
+    ASSERT_EQ(0, unixtools::RunShell(dir, "mkdir src && cd src && printf 1 > a.txt && printf 2 > b.txt && "
+                                          "printf 3 > c.txt && /usr/bin/7zz a -bd ../abc.7z a.txt b.txt c.txt"));
+    Zyl7zUnzipper unzipper(LibraryFolder());
+    unzipper.Open(dir / L"abc.7z");
+    ASSERT_EQ(3u, unzipper.GetItemCount());
+    std::vector<std::wstring> order;
+    for (unsigned i = 0; i < 3; ++i)
+        order.push_back(unzipper.GetItemPath(i));
+    // A folder in the way of the second item.
+    ASSERT_TRUE(CreateDirectoryW((dir / L"out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((dir / (L"out\\" + order[1])).c_str(), nullptr));
+    EXPECT_FALSE(unzipper.ExtractAll(dir / L"out", nullptr));
+    EXPECT_EQ(k7zCannotCreateFile, unzipper.GetErrorCode());
+    EXPECT_EQ(dir / (L"out\\" + order[1]), unzipper.GetErrorMessage());
+    EXPECT_TRUE(Exists(dir / (L"out\\" + order[0])));
+    EXPECT_FALSE(Exists(dir / (L"out\\" + order[2])));
+}
+
 TEST(Zyl7zUnzipper, ItemQueriesWithoutAnArchiveRaiseAComErrorThatIsAStdException)
 {
     Zyl7zUnzipper unzipper(LibraryFolder());
