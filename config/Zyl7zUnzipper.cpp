@@ -143,6 +143,23 @@ HRESULT ReadItemIsDir(sevenzip::IInArchive* handler, sevenzip::UInt32 index, boo
     return S_OK;
 }
 
+// With more than one decoding thread the library decodes a whole solid block
+// into memory before it hands out its first item, so none of the files
+// could be written while it decodes; with one, each item comes as soon as it
+// is decoded. A handler without the setting is left as it is.
+void DecodeOnOneThread(sevenzip::IInArchive* handler)
+{
+    ComPtr<sevenzip::ISetProperties> settings;
+    if (handler->QueryInterface(sevenzip::IID_ISetProperties, settings.PutVoid()) != S_OK || !settings)
+        return;
+    const wchar_t* const names[] = {L"mt"};
+    PROPVARIANT values[1];
+    PropVariantInit(&values[0]);
+    values[0].vt = VT_UI4;
+    values[0].ulVal = 1;
+    settings->SetProperties(names, values, 1);
+}
+
 void LogError(const std::wstring& prefix, const std::wstring& path)
 {
     GetInstallLog()->WriteError(prefix + path);
@@ -186,6 +203,7 @@ void Zyl7zUnzipper::Open(const std::wstring& archivePath)
     if (CreateObject(format, sevenzip::IID_IInArchive, handler.PutVoid()) != S_OK || !handler)
         ThrowInstallException(18);
     archivePath_ = archivePath;
+    DecodeOnOneThread(handler.Get());
     // S_FALSE means "not an archive of this format".
     if (handler->Open(stream.Get(), nullptr, nullptr) != S_OK)
         ThrowInstallException(19, archivePath);
