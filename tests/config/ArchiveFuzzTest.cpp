@@ -188,28 +188,32 @@ void ReadWith7zClient(Sandbox& sandbox, const std::string& bytes, const std::wst
     sandbox.ExpectNothingOutsideTarget(what);
 }
 
+struct Sample {
+    const wchar_t* name;
+    std::string bytes;
+};
+
+// Each sample as it is, then damaged copies of it, until the first failure.
+void FeedDamaged(const std::vector<Sample>& samples, std::uint32_t seed, int rounds,
+                 void (*read)(Sandbox&, const std::string&, const std::wstring&))
+{
+    fuzz::InputMutator mutator(seed);
+    Sandbox sandbox;
+    for (const Sample& sample : samples) {
+        read(sandbox, sample.bytes, sample.name);
+        for (int round = 0; round < rounds && !::testing::Test::HasFailure(); ++round)
+            read(sandbox, mutator.Mutate(sample.bytes), RoundName(sample.name, round));
+    }
+}
+
 } // namespace
 
 TEST(ArchiveFuzz, DamagedZipArchivesGiveTheReadersCodes)
 {
-    const struct {
-        const wchar_t* name;
-        std::string bytes;
-    } samples[] = {
-        {L"zip", SampleZip()},
-        // A payload appended to a program.
-        {L"appended zip", std::string("MZ\x90\x00", 4) + std::string(200, '\x11') + SampleZip()},
-    };
-    fuzz::InputMutator mutator(17001);
-    Sandbox sandbox;
-    for (const auto& sample : samples) {
-        ReadWithZipReader(sandbox, sample.bytes, sample.name);
-        for (int round = 0; round < 300; ++round) {
-            ReadWithZipReader(sandbox, mutator.Mutate(sample.bytes), RoundName(sample.name, round));
-            if (HasFailure())
-                return;
-        }
-    }
+    FeedDamaged({{L"zip", SampleZip()},
+                 // A payload appended to a program.
+                 {L"appended zip", std::string("MZ\x90\x00", 4) + std::string(200, '\x11') + SampleZip()}},
+                17001, 300, ReadWithZipReader);
 }
 
 TEST(ArchiveFuzz, DamagedArchivesGiveThe7zClientsCodes)
@@ -220,22 +224,8 @@ TEST(ArchiveFuzz, DamagedArchivesGiveThe7zClientsCodes)
     ASSERT_EQ(0, unixtools::RunShell(made, "cd " + unixtools::Quoted(testsupport::Fixture(L"config\\fixtures\\archive-source")) +
                                                " && /usr/bin/7zz a -bd -mhc=off -mx=1 " +
                                                unixtools::Quoted(made / L"tree.7z") + " readme.txt docs"));
-    const struct {
-        const wchar_t* name;
-        std::string bytes;
-    } samples[] = {
-        {L"7zz", testsupport::ReadBytes(made / L"tree.7z")},
-        {L"stored 7z", sevenziptest::BuildSingleFile7z(Text(80, 5), L"docs/one.txt")},
-        {L"zip", SampleZip()},
-    };
-    fuzz::InputMutator mutator(17002);
-    Sandbox sandbox;
-    for (const auto& sample : samples) {
-        ReadWith7zClient(sandbox, sample.bytes, sample.name);
-        for (int round = 0; round < 150; ++round) {
-            ReadWith7zClient(sandbox, mutator.Mutate(sample.bytes), RoundName(sample.name, round));
-            if (HasFailure())
-                return;
-        }
-    }
+    FeedDamaged({{L"7zz", testsupport::ReadBytes(made / L"tree.7z")},
+                 {L"stored 7z", sevenziptest::BuildSingleFile7z(Text(80, 5), L"docs/one.txt")},
+                 {L"zip", SampleZip()}},
+                17002, 150, ReadWith7zClient);
 }
