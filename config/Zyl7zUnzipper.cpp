@@ -287,12 +287,13 @@ bool Zyl7zUnzipper::Extract(const sevenzip::UInt32* indices, sevenzip::UInt32 co
         return false;
     }
     targetFolder_ = AddBackslash(folder);
+    lastFolderMade_.clear();
     // The object lives on its owner's stack: this reference keeps the
     // library's releases from ever bringing the count to zero.
     AddRef();
     const HRESULT result = handler_->Extract(indices, count, 0, this);
     Release();
-    const bool closed = CloseItemStream();
+    const bool closed = CloseItemStream(nullptr);
     writer_->Finish();
     writer_.reset();
     targetFolder_.clear();
@@ -374,7 +375,7 @@ HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::GetStream(sevenzip::UInt32 index, seven
     *outStream = nullptr;
     try {
         // A file call that failed for an item before ends the extraction here.
-        if (!CloseItemStream() || writer_->Failed())
+        if (!CloseItemStream(nullptr) || writer_->Failed())
             return E_ABORT;
         itemDiskPath_.clear();
         itemIsDir_ = false;
@@ -455,6 +456,12 @@ HRESULT Zyl7zUnzipper::OpenItemStream(sevenzip::UInt32 index, sevenzip::ISequent
     const bool queued = writer_->Queue([this, folder, diskPath, file] {
         if (!MakeItemFolder(folder))
             return static_cast<int>(k7zCannotCreateFolder);
+        // A new file is the common case, and costs one call.
+        file->handle.Reset(CreateFileW(diskPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file->handle)
+            return 0;
+        // An existing file is not written over but replaced.
         if (FileExists(diskPath)) {
             const DWORD attributes = GetFileAttributesW(diskPath.c_str());
             SetFileAttributesW(diskPath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
@@ -491,25 +498,36 @@ HRESULT Zyl7zUnzipper::OpenItemStream(sevenzip::UInt32 index, sevenzip::ISequent
 
 bool Zyl7zUnzipper::MakeItemFolder(const std::wstring& folder)
 {
-    if (folder.empty() || IsDirectory(folder) || CreateDirectoryTree(folder))
+    // The items of one folder mostly follow each other: it is made once.
+    if (folder.empty() || folder == lastFolderMade_ || IsDirectory(folder) || CreateDirectoryTree(folder)) {
+        lastFolderMade_ = folder;
         return true;
+    }
     SetError(k7zCannotCreateFolder, folder);
     return false;
 }
 
-bool Zyl7zUnzipper::CloseItemStream()
+bool Zyl7zUnzipper::CloseItemStream(const DWORD* attributes)
 {
     if (!outStream_)
         return true;
     const ComPtr<Zyl7zOutStream> stream = std::move(outStream_);
     const std::shared_ptr<Zyl7zItemFile> file = std::move(itemFile_);
-    const bool timeDefined = itemWriteTimeDefined_;
-    const FILETIME writeTime = itemWriteTime_;
+    FILE_BASIC_INFO stamp = {};
+    if (itemWriteTimeDefined_) {
+        stamp.LastWriteTime.LowPart = itemWriteTime_.dwLowDateTime;
+        stamp.LastWriteTime.HighPart = static_cast<LONG>(itemWriteTime_.dwHighDateTime);
+    }
+    if (attributes)
+        stamp.FileAttributes = *attributes;
     try {
         const bool flushed = stream->Flush();
-        return writer_->Queue([this, file, timeDefined, writeTime] {
-            if (timeDefined)
-                SetFileTime(file->handle.Get(), nullptr, nullptr, &writeTime);
+        return writer_->Queue([this, file, stamp] {
+            // One call for the write time and the attributes; zeros leave a value as it is.
+            if (stamp.LastWriteTime.QuadPart || stamp.FileAttributes) {
+                FILE_BASIC_INFO info = stamp;
+                SetFileInformationByHandle(file->handle.Get(), FileBasicInfo, &info, sizeof info);
+            }
             return CloseHandle(file->handle.Release()) ? 0 : FailWrite();
         }) && flushed;
     } catch (const std::bad_alloc&) {
@@ -527,11 +545,11 @@ HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::SetOperationResult(sevenzip::Int32 opRe
 {
     try {
         const bool wroteFile = static_cast<bool>(outStream_);
-        const bool closed = CloseItemStream();
         if (!extractMode_ || itemDiskPath_.empty())
-            return closed ? S_OK : E_ABORT;
+            return CloseItemStream(nullptr) ? S_OK : E_ABORT;
         const std::wstring diskPath = itemDiskPath_;
         if (opRes != sevenzip::kOperationOk) {
+            CloseItemStream(nullptr);
             // A file that failed its check must not pass for the item.
             if (wroteFile) {
                 writer_->Queue([diskPath] {
@@ -544,10 +562,15 @@ HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::SetOperationResult(sevenzip::Int32 opRe
             SetError(k7zExtractFailed, diskPath);
             return E_ABORT;
         }
-        if (itemAttributesDefined_) {
-            const DWORD attributes = itemAttributes_ & kSettableAttributes;
+        const DWORD settable = itemAttributes_ & kSettableAttributes;
+        const DWORD attributes = settable ? settable : FILE_ATTRIBUTE_NORMAL;
+        bool closed = true;
+        if (wroteFile) {
+            // A file takes its attributes with its write time, before it is closed.
+            closed = CloseItemStream(itemAttributesDefined_ ? &attributes : nullptr);
+        } else if (itemAttributesDefined_) {
             writer_->Queue([diskPath, attributes] {
-                SetFileAttributesW(diskPath.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+                SetFileAttributesW(diskPath.c_str(), attributes);
                 return 0;
             });
         }

@@ -87,11 +87,12 @@ public:
 private:
     bool Extract(const sevenzip::UInt32* indices, sevenzip::UInt32 count, const std::wstring& folder);
     HRESULT OpenItemStream(sevenzip::UInt32 index, sevenzip::ISequentialOutStream** outStream);
-    // Hands the current item's last data and its closing to the writer;
-    // false once the writer has failed.
-    bool CloseItemStream();
+    // Hands the current item's last data and its closing, with its write
+    // time and the attributes when given, to the writer; false once the
+    // writer has failed.
+    bool CloseItemStream(const DWORD* attributes);
     // Creates the folder an item lies in (none for an empty one); sets
-    // error 14 when it cannot be created.
+    // error 14 when it cannot be created. Called by the writer's jobs.
     bool MakeItemFolder(const std::wstring& folder);
     // Keeps the first failure of the object's life; the writer's jobs call
     // it too.
@@ -118,6 +119,8 @@ private:
     std::shared_ptr<Zyl7zItemFile> itemFile_;
     // Makes the files during an extraction (see BackgroundFileWriter).
     std::unique_ptr<BackgroundFileWriter> writer_;
+    // The folder that the writer made or found last.
+    std::wstring lastFolderMade_;
 
     std::mutex errorLock_;
     int errorCode_ = k7zNoError;
