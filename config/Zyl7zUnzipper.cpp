@@ -143,10 +143,16 @@ HRESULT ReadItemIsDir(sevenzip::IInArchive* handler, sevenzip::UInt32 index, boo
     return S_OK;
 }
 
-// With more than one decoding thread the library decodes a whole solid block
-// into memory before it hands out its first item, so none of the files
-// could be written while it decodes; with one, each item comes as soon as it
-// is decoded. A handler without the setting is left as it is.
+// With more than one decoding thread the library decodes each block of a
+// solid stream into memory before it hands out the first item in it, so no
+// file is written while that block decodes; with one thread each item comes
+// as soon as it is decoded. The blocks are 64 to 256 MB at the usual
+// compression levels (four times the dictionary): an archive that unpacks
+// to no more than this holds one or two of them, which threads decode little
+// faster, and is read on one thread; a larger one on the library's threads.
+constexpr std::uint64_t kOneThreadUnpackedSize = 256u << 20;
+
+// A handler without the setting is left as it is.
 void DecodeOnOneThread(sevenzip::IInArchive* handler)
 {
     ComPtr<sevenzip::ISetProperties> settings;
@@ -203,11 +209,12 @@ void Zyl7zUnzipper::Open(const std::wstring& archivePath)
     if (CreateObject(format, sevenzip::IID_IInArchive, handler.PutVoid()) != S_OK || !handler)
         ThrowInstallException(18);
     archivePath_ = archivePath;
-    DecodeOnOneThread(handler.Get());
     // S_FALSE means "not an archive of this format".
     if (handler->Open(stream.Get(), nullptr, nullptr) != S_OK)
         ThrowInstallException(19, archivePath);
     handler_ = std::move(handler);
+    if (GetTotalSize() <= kOneThreadUnpackedSize)
+        DecodeOnOneThread(handler_.Get());
 }
 
 unsigned Zyl7zUnzipper::GetItemCount()
