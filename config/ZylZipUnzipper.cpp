@@ -121,6 +121,27 @@ void ApplyExtendedTimestamp(const std::vector<unsigned char>& extra, ZipEntry& e
     }
 }
 
+// True when the path may name something else than a disk file: a device
+// path, or a file name that Windows takes for a device (CON, PRN, AUX, NUL,
+// COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$, also before an extension or
+// blanks). Only then the handle is asked, which costs a call per file.
+bool MayNameDevice(const std::wstring& path)
+{
+    if (path.compare(0, 4, L"\\\\.\\") == 0 || path.compare(0, 4, L"\\\\?\\") == 0)
+        return true;
+    const size_t nameStart = path.find_last_of(L"\\/:") + 1;
+    std::wstring base = path.substr(nameStart, path.find_first_of(L". ", nameStart) - nameStart);
+    if (!base.empty())
+        CharUpperBuffW(&base[0], static_cast<DWORD>(base.size()));
+    static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : devices) {
+        if (base == device)
+            return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
 std::wstring WithBackslashes(std::wstring path)
 {
     for (auto& c : path) {
@@ -340,17 +361,17 @@ int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
         if (!IsDirectory(path))
             CreateDirectoryTree(path);
     }
-    return WriteTarget(target, entry, [this](HANDLE file) { return CopyEntryData(file); });
+    return WriteTarget(target, entry, true, [this](HANDLE file) { return CopyEntryData(file); });
 }
 
-int ZylZipUnzipper::WriteTarget(const std::wstring& target, const ZipEntry& entry,
+int ZylZipUnzipper::WriteTarget(const std::wstring& target, const ZipEntry& entry, bool askType,
                                 const std::function<int(HANDLE)>& writeData)
 {
     UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   entry.attributes & ~FILE_ATTRIBUTE_DIRECTORY, nullptr));
     if (!file)
         return kZipCannotOpen;
-    const bool diskFile = GetFileType(file.Get()) == FILE_TYPE_DISK;
+    const bool diskFile = !askType || GetFileType(file.Get()) == FILE_TYPE_DISK;
     const int copied = writeData(file.Get());
     if (copied == kZipOk && diskFile)
         SetFileTime(file.Get(), &entry.creationTime, &entry.accessTime, &entry.writeTime);
@@ -514,7 +535,7 @@ int ZylZipUnzipper::UnzipEntries(const std::wstring& root, int count)
         if (!writer.Queue(
                 [=] {
                     makeFolder();
-                    return WriteTarget(target, entry, [&](HANDLE file) {
+                    return WriteTarget(target, entry, MayNameDevice(target), [&](HANDLE file) {
                         return decoded != kZipOk ? decoded
                                : WriteAllBytes(file, data->data(), data->size()) ? kZipOk
                                                                                                : kZipDataError;

@@ -100,8 +100,9 @@ private:
 
     int ReadEntry(int index, ZipEntry& entry);
     // Creates the target, has writeData fill it and stamps its times; a
-    // target that failed is deleted.
-    static int WriteTarget(const std::wstring& target, const ZipEntry& entry,
+    // target that failed is deleted. Both only for a disk file: askType
+    // asks the handle, else the target is known to be one.
+    static int WriteTarget(const std::wstring& target, const ZipEntry& entry, bool askType,
                            const std::function<int(HANDLE)>& writeData);
     int CopyEntryData(HANDLE target);
     // The entries of UnzipAll below the root folder; the final progress

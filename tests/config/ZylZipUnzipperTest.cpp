@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -394,6 +395,30 @@ TEST(ZylZipUnzipper, UnzipAllStopsAtADamagedEntryAfterWrittenOnes)
     EXPECT_FALSE(Exists(dir / L"out\\d"));
     const std::vector<std::pair<bool, std::uint64_t>> expected = {{true, 4}, {false, 0}, {false, 1}};
     EXPECT_EQ(expected, sink.calls);
+}
+
+TEST(ZylZipUnzipper, AnEntryNamedLikeADeviceIsWrittenToTheDevice)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("a.txt", "a"), ziptest::File("sub/NUL", "gone"),
+                                                  ziptest::File("nul.txt", "gone too"), ziptest::File("b.txt", "b")}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipOk, zip.UnzipAll(dir / L"out\\", nullptr));
+    zip.Close();
+    EXPECT_EQ("a", ReadBytes(dir / L"out\\a.txt"));
+    EXPECT_EQ("b", ReadBytes(dir / L"out\\b.txt"));
+    // Windows (and Wine) take these names for the null device: no file.
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((dir / L"out\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    std::vector<std::wstring> names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileW(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::wstring>{L".", L"..", L"a.txt", L"b.txt", L"sub"}), names);
 }
 
 // Archives as Info-ZIP writes them on Linux: deflated, stored, and streamed
