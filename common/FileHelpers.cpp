@@ -160,15 +160,6 @@ std::wstring EscapePercent(const std::wstring& text)
     return out;
 }
 
-// The batch lines that remove the folder with all it holds, in the OEM code
-// page that cmd.exe reads batch files in.
-bool RemovalLines(const std::wstring& folder, std::string& lines)
-{
-    std::wstring quoted = EscapePercent(folder);
-    return WideToCodePageExact(L"del /q \"" + quoted + L"\\*.*\"\r\nrd /S /q \"" + quoted + L"\"\r\n", CP_OEMCP,
-                               lines);
-}
-
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
 {
     UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -291,7 +282,8 @@ bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, b
 
 bool MoveFileAside(const std::wstring& path)
 {
-    if (path.empty())
+    // A folder in a file's place is the user's: it is never moved away.
+    if (!FileExists(path))
         return false;
     const std::wstring& name = MoveAsideFolderName();
     std::wstring temp = GetTempPath();
@@ -411,12 +403,15 @@ std::wstring GetFirstMissingPath(const std::wstring& path)
 
 // A folder that cannot be removed keeps its parent non-empty, which ends the
 // walk; a root ends it without being touched.
-void RemoveEmptyDirectoryChain(const std::wstring& folder)
+void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& stopAt)
 {
-    std::wstring current = folder;
+    const std::wstring last = RemoveBackslash(stopAt);
+    std::wstring current = RemoveBackslash(folder);
     while (!IsRootPath(current) && IsDirectory(current) && IsDirectoryEmpty(current)) {
         if (!RemoveDirectoryW(current.c_str()))
             LogError(SharedConstants::DeleteDirErrorPrefix + current);
+        if (!last.empty() && SameFolder(current, last))
+            break;
         std::wstring parent = GetParentPath(current);
         if (parent.empty() || parent == current)
             break;
@@ -443,36 +438,24 @@ bool DeleteFileAndEmptyParents(const std::wstring& path)
     return true;
 }
 
-int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
+bool BatchPathText(const std::wstring& path, std::string& text)
 {
-    std::string script;
-    int accepted = 0;
-    for (const std::wstring& folder : folders) {
-        std::wstring bare;
-        std::wstring refusal = DeferredRemovalRefusal(folder, bare);
-        std::string lines;
-        // A name the OEM code page lacks is reached through its short form.
-        if (refusal.empty() && !RemovalLines(bare, lines)) {
-            std::wstring shortPath = GetShortPath(bare);
-            if (shortPath.empty() || !RemovalLines(shortPath, lines))
-                refusal = L"path cannot be written in the OEM code page";
-        }
-        if (!refusal.empty()) {
-            LogError(SharedConstants::DeleteDirErrorPrefix + folder + L" (" + refusal + L")");
-            continue;
-        }
-        script += lines;
-        ++accepted;
-    }
-    if (accepted == 0)
-        return 0;
-    script += "del \"%~f0\"\r\n";
+    if (path.find_first_of(L"\"\r\n") != std::wstring::npos)
+        return false;
+    if (WideToCodePageExact(EscapePercent(path), CP_OEMCP, text))
+        return true;
+    // A name the OEM code page lacks is reached through its short form.
+    std::wstring shortPath = GetShortPath(path);
+    return !shortPath.empty() && WideToCodePageExact(EscapePercent(shortPath), CP_OEMCP, text);
+}
 
+bool RunDeferredBatch(const std::string& lines)
+{
     std::wstring temp = GetTempPath();
     std::wstring batch = AddBackslash(temp) + NewGuidString() + L".bat";
-    if (!WriteWholeFile(batch, script)) {
+    if (!WriteWholeFile(batch, lines + "del \"%~f0\"\r\n")) {
         DeleteFileW(batch.c_str());
-        return 0;
+        return false;
     }
 
     OSVERSIONINFOEXW version = {};
@@ -487,21 +470,56 @@ int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
     info.nShow = SW_HIDE;
     if (!ShellExecuteExW(&info)) {
         DeleteFileW(batch.c_str());
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)
+{
+    std::string script;
+    int accepted = 0;
+    for (const std::wstring& folder : folders) {
+        std::wstring bare;
+        std::wstring refusal = DeferredRemovalRefusal(folder, bare);
+        std::string text;
+        if (refusal.empty() && !BatchPathText(bare, text))
+            refusal = L"path cannot be written in the OEM code page";
+        if (!refusal.empty()) {
+            LogError(SharedConstants::DeleteDirErrorPrefix + folder + L" (" + refusal + L")");
+            continue;
+        }
+        script += "del /q \"" + text + "\\*.*\"\r\nrd /S /q \"" + text + "\"\r\n";
+        ++accepted;
+    }
+    if (accepted == 0 || !RunDeferredBatch(script))
+        return 0;
     return accepted;
 }
 
 bool IsFileInUse(const std::wstring& path)
 {
-    WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileW(path.c_str(), &data));
-    if (!find)
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file)
+    // A read-only file cannot be opened for writing: the flag is lifted for
+    // the test and put back afterwards.
+    const bool lifted = (attributes & FILE_ATTRIBUTE_READONLY) &&
+                        SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    DWORD error = ERROR_SUCCESS;
+    {
+        UniqueHandle file(
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!file)
+            error = GetLastError();
+    }
+    if (lifted)
+        SetFileAttributesW(path.c_str(), attributes);
+    // Only another process's open handle or lock means "in use"; a file we
+    // may not open for other reasons is not held by a running program.
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION)
         return false;
+    SetLastError(error);
     LogError(L"CreateFile failure");
     return true;
 }

@@ -39,7 +39,8 @@ bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, b
 
 // Moves a file that cannot be overwritten into a process-wide move-aside
 // folder as "~<name><n>.<ext>" and marks it (and a folder made for it) for
-// deletion at the next restart. True when the file was moved.
+// deletion at the next restart. True when the file was moved; a folder is
+// never moved.
 bool MoveFileAside(const std::wstring& path);
 
 // Shared-DLL count of the file under HKLM SharedDLLs (32-bit view), kept in
@@ -60,8 +61,9 @@ bool IsDirectoryEmpty(const std::wstring& folder);
 std::wstring GetFirstMissingPath(const std::wstring& path);
 
 // Removes the folder and then each parent while it exists and is empty;
-// a drive or share root is never touched.
-void RemoveEmptyDirectoryChain(const std::wstring& folder);
+// a drive or share root is never touched, nor anything above stopAt when
+// one is given.
+void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& stopAt = std::wstring());
 
 // Deletes the file, then the folders it leaves empty (never the common
 // desktop). False only when the file exists and cannot be deleted.
@@ -77,9 +79,21 @@ bool DeleteFileAndEmptyParents(const std::wstring& path);
 // form in the OEM code page. Returns the number of folders handed to the
 // shell.
 int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders);
+// The path as a batch file line names it, to be put in double quotes: "%"
+// doubled, in the OEM code page that cmd.exe reads batch files in, or in
+// its short form when that code page lacks one of its characters. False
+// for a path holding '"' or a line break, or one without an OEM form.
+bool BatchPathText(const std::wstring& path, std::string& text);
+// Has a hidden command shell run the batch lines (OEM text, each ended by
+// CR LF) from a fresh batch file in the temporary folder, which deletes
+// itself at the end. A batch file that cannot be started is deleted again.
+// True when the shell was started.
+bool RunDeferredBatch(const std::string& lines);
 
-// True when the file exists and cannot be opened for exclusive reading and
-// writing. Clears the file's attributes (read-only, hidden) on the way.
+// True when the file exists and another process holds it: opening it for
+// exclusive reading and writing fails with a sharing or lock violation. A
+// folder, a missing file or one refused for another reason is not in use;
+// the file's attributes are left as they were.
 bool IsFileInUse(const std::wstring& path);
 
 // The full size of the file in bytes; 0 when nothing is found.

@@ -100,6 +100,16 @@ std::vector<std::wstring> SplitElements(const std::wstring& text)
     }
 }
 
+bool HasElement(const std::wstring& text, const std::wstring& entry)
+{
+    for (const std::wstring& element : SplitElements(text)) {
+        if (SameElement(element, entry)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void BroadcastEnvironmentChange()
 {
     SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
@@ -295,6 +305,12 @@ std::wstring GetSystemEnvironmentValue(const std::wstring& name, int& kind)
     return text;
 }
 
+bool HasSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry)
+{
+    int kind = RegValueNone;
+    return HasElement(GetSystemEnvironmentValue(name, kind), entry);
+}
+
 bool AddSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry)
 {
     ZylRegKey reg(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
@@ -310,10 +326,8 @@ bool AddSystemEnvironmentEntry(const std::wstring& name, const std::wstring& ent
         // A value that cannot be read whole must not be replaced.
         return false;
     }
-    for (const std::wstring& element : SplitElements(text)) {
-        if (SameElement(element, entry)) {
-            return true;
-        }
+    if (HasElement(text, entry)) {
+        return true;
     }
     return WriteEnvironmentValue(reg, name, entry + L";" + text, type);
 }
@@ -345,6 +359,14 @@ bool RemoveSystemEnvironmentEntry(const std::wstring& name, const std::wstring& 
             joined += L";";
         }
         joined += elements[i];
+    }
+    // A variable that held nothing else goes, as it was before the entry came.
+    if (joined.empty()) {
+        if (RegDeleteValueW(reg.key, name.c_str()) != ERROR_SUCCESS) {
+            return false;
+        }
+        BroadcastEnvironmentChange();
+        return true;
     }
     return WriteEnvironmentValue(reg, name, joined, type);
 }
@@ -378,12 +400,11 @@ std::uint64_t GetDriveFreeBytes(const std::wstring& path)
     if (!StartsWithDriveLetter(path)) {
         return 0;
     }
-    const std::wstring root = path.substr(0, 1) + L":\\";
-    ULARGE_INTEGER freeToCaller = {};
-    if (!GetDiskFreeSpaceExW(root.c_str(), &freeToCaller, nullptr, nullptr)) {
+    std::uint64_t freeToCaller = 0;
+    if (!GetSystemInfoSource().DiskFreeBytes(path.substr(0, 1) + L":\\", freeToCaller)) {
         return 0;
     }
-    return freeToCaller.QuadPart;
+    return freeToCaller;
 }
 
 UINT GetDriveTypeOfPath(const std::wstring& path)

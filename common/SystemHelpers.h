@@ -38,13 +38,17 @@ std::wstring GetShellFolderPath(int csidl, bool defaultPath);
 
 // The machine environment variable's text (unexpanded) and its RegValueKind.
 std::wstring GetSystemEnvironmentValue(const std::wstring& name, int& kind);
+// True when one of the machine variable's ";"-separated elements equals the
+// entry (case ignored).
+bool HasSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry);
 // Puts the entry and ";" in front of the machine variable unless one of its
 // ";"-separated elements equals the entry (case ignored); keeps the value's
 // type and tells running programs. A value that exists but cannot be read
 // is left alone. False when the variable could not be read or written.
 bool AddSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry);
 // Takes the first element equal to the entry (case ignored) out of the
-// machine variable; the same guarantees as above.
+// machine variable, deleting the variable when nothing else is left in it
+// (the installer's "entry;" included); the same guarantees as above.
 bool RemoveSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry);
 
 // Starts the program (its path quoted) with the parameters and waits for

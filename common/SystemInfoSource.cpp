@@ -75,6 +75,16 @@ public:
         GetNativeSystemInfo(&info);
         return info.wProcessorArchitecture;
     }
+
+    bool DiskFreeBytes(const std::wstring& root, std::uint64_t& freeToCaller) override
+    {
+        ULARGE_INTEGER bytes = {};
+        if (!GetDiskFreeSpaceExW(root.c_str(), &bytes, nullptr, nullptr)) {
+            return false;
+        }
+        freeToCaller = bytes.QuadPart;
+        return true;
+    }
 };
 
 RealSystemInfoSource& RealSource()

@@ -1,10 +1,11 @@
 #pragma once
 // The few operating-system answers that depend on the machine (drive and
-// bus types, Windows version, memory, processor architecture), behind one
+// bus types, free space, Windows version, memory, processor architecture), behind one
 // interface so that the decisions taken on them can be tried with other
 // answers. The real calls are the default.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 class ISystemInfoSource {
@@ -25,6 +26,9 @@ public:
     virtual bool MemoryStatus(MEMORYSTATUSEX& status) = 0;
     // wProcessorArchitecture of GetNativeSystemInfo.
     virtual WORD NativeProcessorArchitecture() = 0;
+    // The bytes free to the caller on a drive root (C:\), from
+    // GetDiskFreeSpaceExW.
+    virtual bool DiskFreeBytes(const std::wstring& root, std::uint64_t& freeToCaller) = 0;
 };
 
 // The source in use: the real calls unless another one was set.

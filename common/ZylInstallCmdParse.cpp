@@ -81,6 +81,7 @@ void ZylInstallCmdParse::Parse(const std::wstring& commandLine)
     forcePath.clear();
     overwriteList.clear();
     skipPackageList.clear();
+    arguments = commandLine;
 
     int count = 0;
     LocalPtr<LPWSTR> args(CommandLineToArgvW(commandLine.c_str(), &count));

@@ -38,6 +38,9 @@ public:
     std::vector<std::wstring> skipPackageList;
     // Value of "extractPath", unchanged.
     std::wstring extractPath;
+    // The command line given to Parse, whole: a newer installer that takes
+    // the run over receives the same options.
+    std::wstring arguments;
 };
 
 // The same object as ZylInstallCmdParse::Instance.

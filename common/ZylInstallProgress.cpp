@@ -252,7 +252,12 @@ std::uint64_t ZylInstallProgress::CopiedSumLocked() const
     return sum;
 }
 
-void ZylInstallProgress::Notify()
+void ZylInstallProgress::NotifyFinished()
+{
+    Notify(ProgressFinished);
+}
+
+void ZylInstallProgress::Notify(LPARAM what)
 {
     HWND window;
     {
@@ -260,6 +265,6 @@ void ZylInstallProgress::Notify()
         window = hwnd;
     }
     if (window) {
-        PostMessageW(window, WM_PROGRESS_NOTIFY, 0, ProgressChanged);
+        PostMessageW(window, WM_PROGRESS_NOTIFY, 0, what);
     }
 }

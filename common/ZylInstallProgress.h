@@ -81,11 +81,14 @@ public:
     void SkipComponent(const std::wstring& component);
     // "<index>/<count> <percent>%", the percent held at 99 at most.
     void FormatComponentPercent(int percent);
+    // Tells the registered window that the install run has finished
+    // (WM_PROGRESS_NOTIFY with lParam 1).
+    void NotifyFinished();
 
 private:
     void FormatComponentPercentLocked(int percent);
     std::uint64_t CopiedSumLocked() const;
-    void Notify();
+    void Notify(LPARAM what = ProgressChanged);
 
     // Guards every field below: shared for reading, exclusive for writing.
     std::shared_mutex lock;

@@ -15,8 +15,15 @@ namespace ck = ConfigKeys;
 constexpr wchar_t kLowerCaseCaption[] = L"caption";
 constexpr wchar_t kFullKeyPosition[] = L"FindFullKey";
 
-// Splits at every run of "*" (the package writes "***"); a leading run
-// gives an empty first part, the default value's name.
+std::wstring MakeLine(const std::wstring& root, const std::wstring& key, const std::wstring& name,
+                      const std::wstring& type, const std::wstring& data)
+{
+    const wchar_t sep = RegistryLineSeparator;
+    return root + sep + key + sep + name + sep + type + sep + data;
+}
+
+} // namespace
+
 std::vector<std::wstring> SplitAtAsterisks(const std::wstring& text)
 {
     std::vector<std::wstring> parts;
@@ -35,15 +42,6 @@ std::vector<std::wstring> SplitAtAsterisks(const std::wstring& text)
         }
     }
 }
-
-std::wstring MakeLine(const std::wstring& root, const std::wstring& key, const std::wstring& name,
-                      const std::wstring& type, const std::wstring& data)
-{
-    const wchar_t sep = RegistryLineSeparator;
-    return root + sep + key + sep + name + sep + type + sep + data;
-}
-
-} // namespace
 
 bool EnterSection(CMarkup& xml, const std::wstring& containerName)
 {

@@ -90,6 +90,10 @@ struct WriteIniItem {
 // value name, type and data.
 inline constexpr wchar_t RegistryLineSeparator = L'\x7f';
 
+// Splits at every run of "*" (the package writes "***"); a leading run
+// gives an empty first part, the default value's name.
+std::vector<std::wstring> SplitAtAsterisks(const std::wstring& text);
+
 // Puts the document inside the named container of "ALL"; false when "ALL"
 // or the container is missing.
 bool EnterSection(CMarkup& xml, const std::wstring& containerName);

@@ -10,7 +10,9 @@
 #include "common/FileHelpers.h"
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
+#include "common/RestoreCurrentDirectory.h"
 #include "common/SharedConstants.h"
+#include "common/StringHelpers.h"
 #include "common/SystemHelpers.h"
 #include "common/VersionHelpers.h"
 #include "common/ZylRegKey.h"
@@ -26,23 +28,6 @@ constexpr wchar_t kSilentArgument[] = L" /silent";
 std::wstring MakeToken(const std::wstring& name)
 {
     return L"[" + name + L"]";
-}
-
-std::vector<std::wstring> SplitKeys(const std::wstring& text)
-{
-    std::vector<std::wstring> keys;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(L';', start);
-        if (end == std::wstring::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            keys.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return keys;
 }
 
 // The comparison in one view, or 0 when the key or its "Version" is missing
@@ -64,17 +49,6 @@ int CompareInView(const std::wstring& keyPath, REGSAM view, std::int64_t package
         return -1;
     }
     return installed == packageVersion ? 1 : 2;
-}
-
-std::wstring CurrentDirectory()
-{
-    const DWORD chars = GetCurrentDirectoryW(0, nullptr);
-    if (chars == 0) {
-        return std::wstring();
-    }
-    std::vector<wchar_t> buffer(chars);
-    const DWORD written = GetCurrentDirectoryW(chars, buffer.data());
-    return written > 0 && written < chars ? std::wstring(buffer.data(), written) : std::wstring();
 }
 
 } // namespace
@@ -116,7 +90,7 @@ int CompareInstalledVersion(const ZylInstallNode& node, std::wstring& installedV
     const bool singleView = node.CheckSingleRegForOldVersion;
     const bool search32 = !(singleView && node.IsX64);
     const bool search64 = !(singleView && !node.IsX64);
-    for (const std::wstring& keyPath : SplitKeys(node.OldVerKey)) {
+    for (const std::wstring& keyPath : SplitSkippingEmpty(node.OldVerKey, L';')) {
         if (search32) {
             if (int result = CompareInView(keyPath, KEY_WOW64_32KEY, packageVersion, installedVersion)) {
                 return result;
@@ -129,6 +103,19 @@ int CompareInstalledVersion(const ZylInstallNode& node, std::wstring& installedV
         }
     }
     return 0;
+}
+
+std::wstring ReadVersionFromKeys(const std::wstring& oldVerKey)
+{
+    for (const std::wstring& keyPath : SplitSkippingEmpty(oldVerKey, L';')) {
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_READ | view);
+            if (key.OpenForRead(keyPath) && key.ValueExists(kVersionValue)) {
+                return key.GetString(kVersionValue);
+            }
+        }
+    }
+    return std::wstring();
 }
 
 bool GetUninstallLogPath(const std::wstring& productKey, std::wstring& installPath, std::wstring& logPath)
@@ -202,6 +189,13 @@ void CopyUninstallerFiles(const std::wstring& sourceFolder, const std::wstring& 
         if (GetFileBaseName(name) != kUninstallerBaseName) {
             continue;
         }
+        // The copy would be named like the product's own log or its twin.
+        const std::wstring extension = L"." + GetExtension(name);
+        if (_wcsicmp(extension.c_str(), ConfigKeys::IsuExtension) == 0 ||
+            _wcsicmp(extension.c_str(), ConfigKeys::XmlExtension) == 0 ||
+            _wcsicmp(extension.c_str(), ConfigKeys::BakExtension) == 0) {
+            continue;
+        }
         CopyFileWithRetry(source + name, target + productKey + L"." + GetExtension(name), false);
     } while (FindNextFileW(find.Get(), &entry));
 }
@@ -213,14 +207,11 @@ void RunProgram(const std::wstring& file, const std::wstring& parameters, bool s
     }
     const std::wstring arguments = silent ? parameters + kSilentArgument : parameters;
     const int showCmd = show ? SW_SHOW : SW_HIDE;
-    const std::wstring savedDirectory = CurrentDirectory();
+    RestoreCurrentDirectory restore;
     SetCurrentDirectoryW(GetDirectoryPart(file).c_str());
     if (wait) {
         RunAndWait(file, arguments, showCmd);
     } else {
         ShellExecuteW(nullptr, nullptr, file.c_str(), arguments.c_str(), nullptr, showCmd);
-    }
-    if (!savedDirectory.empty()) {
-        SetCurrentDirectoryW(savedDirectory.c_str());
     }
 }

@@ -29,6 +29,11 @@ std::wstring GetUninstallProgramPath(const std::wstring& uninstallString);
 // (empty after an unparsable one) and is left alone when none is found.
 int CompareInstalledVersion(const ZylInstallNode& node, std::wstring& installedVersion);
 
+// The "Version" text of the first of the ";"-separated keys (below
+// HKEY_LOCAL_MACHINE) that has one, each key looked up in the 32-bit and
+// then the 64-bit view as CompareInstalledVersion does; empty when none has.
+std::wstring ReadVersionFromKeys(const std::wstring& oldVerKey);
+
 // Reads the product's Uninstall entry (32-bit view, else the 64-bit view)
 // and finds its uninstall log beside the uninstaller: the ".isu" path when
 // the ".isu" or its ".bak" twin exists, else the ".xml" path. True when a log
@@ -45,7 +50,9 @@ void AddDBEngineRecord(const std::wstring& engineName, const std::wstring& produ
 
 // Copies every file of the source folder whose base name is exactly
 // "Uninstall" into the target folder as the product key with the file's own
-// extension. Copy failures are logged by the copy itself.
+// extension. Files with the extension of an uninstall log (".isu", ".bak",
+// ".xml") are left out: their copies would replace the product's own logs.
+// Copy failures are logged by the copy itself.
 void CopyUninstallerFiles(const std::wstring& sourceFolder, const std::wstring& productKey,
                           const std::wstring& targetFolder);
 

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 // Error number: 16 no library file could be loaded, 17 the library has no
 // "CreateObject", 18 no handler for the archive's format, 19 the archive
@@ -38,6 +39,13 @@ inline std::wstring ErrorMessageOf(const ZylInstallException& error)
 {
     const std::wstring* message = boost::get_error_info<tag_err_msg>(error);
     return message ? *message : std::wstring();
+}
+
+// The message as the one argument of the error's text; none when empty.
+inline std::vector<std::wstring> ErrorArgsOf(const ZylInstallException& error)
+{
+    const std::wstring message = ErrorMessageOf(error);
+    return message.empty() ? std::vector<std::wstring>() : std::vector<std::wstring>{message};
 }
 
 // A failing or ill-typed answer of the library to a property query, with its

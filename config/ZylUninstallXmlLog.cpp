@@ -34,6 +34,31 @@ std::wstring EscapeName(const std::wstring& name)
     return result;
 }
 
+// The text before the last ">"; the whole text when it has none.
+std::wstring CutBeforeLastBracket(const std::wstring& text)
+{
+    const std::size_t last = text.rfind(L'>');
+    return last == std::wstring::npos ? text : text.substr(0, last);
+}
+
+// Whether the part occurs in the name (ignoring case) as whole captions of
+// its tree path: at the start or after a ">", and followed by ">", U+007F
+// or the end.
+bool ContainsPathPart(const std::wstring& name, const std::wstring& part)
+{
+    if (part.empty()) {
+        return false;
+    }
+    for (std::size_t at = FindIgnoringCase(name, part); at != std::wstring::npos;
+         at = FindIgnoringCase(name, part, at + 1)) {
+        const std::size_t end = at + part.size();
+        if ((at == 0 || name[at - 1] == L'>') && (end == name.size() || name[end] == L'>' || name[end] == L'\x7f')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ZylUninstallXmlLog::ZylUninstallXmlLog(const std::wstring& path) : path_(path)
@@ -162,13 +187,20 @@ void ZylUninstallXmlLog::RemoveEntry(const std::wstring& name)
 
 std::wstring ZylUninstallXmlLog::FindEntry(const std::wstring& caption, const std::wstring&, bool&)
 {
-    const std::size_t last = caption.rfind(L'>');
-    const std::wstring cut = last == std::wstring::npos ? caption : caption.substr(0, last);
-    if (EnterRoot()) {
+    const std::wstring cut = CutBeforeLastBracket(caption);
+    // Exact names first, so that a look-up for one component never lands
+    // on another whose name merely starts with the same text.
+    for (bool exact : {true, false}) {
+        if (!EnterRoot()) {
+            return std::wstring();
+        }
         while (doc_.FindElem(EntryElement)) {
             for (const wchar_t* attribute : {CaptionAttribute, GuidAttribute}) {
                 const std::wstring name = doc_.GetAttrib(attribute);
-                if (!name.empty() && ContainsIgnoringCase(name, cut)) {
+                if (name.empty()) {
+                    continue;
+                }
+                if (exact ? (name == caption || CutBeforeLastBracket(name) == cut) : ContainsPathPart(name, cut)) {
                     return name;
                 }
             }

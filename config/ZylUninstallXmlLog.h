@@ -39,8 +39,10 @@ public:
     bool IsEmpty() override;
     void Save() override;
     void RemoveEntry(const std::wstring& name) override;
-    // The first entry name that contains the caption (cut before its last
-    // ">"), ignoring case; empty when none does. isX64 is left alone.
+    // The first entry named exactly by the caption, or whose name cut
+    // before its last ">" equals the caption cut so; else the first entry
+    // name that holds the cut caption as whole captions of its tree path,
+    // ignoring case; empty when none does. isX64 is left alone.
     std::wstring FindEntry(const std::wstring& caption, const std::wstring& aliasCaption, bool& isX64) override;
     bool IsXmlFormat() const override { return true; }
     int GetValueCount(const std::wstring& entry) override;

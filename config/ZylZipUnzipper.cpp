@@ -334,13 +334,18 @@ int ZylZipUnzipper::ReadEntry(int index, ZipEntry& entry)
     return kZipOk;
 }
 
-int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
+int ZylZipUnzipper::ReadEntryAt(int index, ZipEntry& entry)
 {
     const int count = archive_ ? static_cast<int>(archive_->entryCount) : 0;
     if (index < 0 || index >= count)
         return kZipBadIndex;
+    return GetItem(index, entry);
+}
+
+int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
+{
     ZipEntry entry;
-    const int read = GetItem(index, entry);
+    const int read = ReadEntryAt(index, entry);
     if (read != kZipOk)
         return read;
 
@@ -361,7 +366,9 @@ int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
         if (!IsDirectory(path))
             CreateDirectoryTree(path);
     }
-    return WriteTarget(target, entry, true, [this](HANDLE file) { return CopyEntryData(file); });
+    return WriteTarget(target, entry, true, [this](HANDLE file) {
+        return CopyEntryData([file](const unsigned char* data, DWORD size) { return WriteAllBytes(file, data, size); });
+    });
 }
 
 int ZylZipUnzipper::WriteTarget(const std::wstring& target, const ZipEntry& entry, bool askType,
@@ -384,12 +391,31 @@ int ZylZipUnzipper::WriteTarget(const std::wstring& target, const ZipEntry& entr
     return copied;
 }
 
-int ZylZipUnzipper::CopyEntryData(HANDLE target)
+int ZylZipUnzipper::UnzipItemToMemory(int index, std::string& data)
 {
-    return DecodeEntry([target](const unsigned char* data, DWORD size) { return WriteAllBytes(target, data, size); });
+    data.clear();
+    ZipEntry entry;
+    const int read = ReadEntryAt(index, entry);
+    if (read != kZipOk)
+        return read;
+    if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return kZipOk;
+    try {
+        data.reserve(entry.uncompressedSize);
+        const int copied = CopyEntryData([&data](const unsigned char* chunk, DWORD size) {
+            data.append(reinterpret_cast<const char*>(chunk), size);
+            return true;
+        });
+        if (copied != kZipOk)
+            data.clear();
+        return copied;
+    } catch (const std::bad_alloc&) {
+        data.clear();
+        return kZipDataError;
+    }
 }
 
-int ZylZipUnzipper::DecodeEntry(const std::function<bool(const unsigned char*, DWORD)>& output)
+int ZylZipUnzipper::CopyEntryData(const std::function<bool(const unsigned char*, DWORD)>& write)
 {
     Archive& archive = *archive_;
     const ZipEntry& entry = cachedEntry_;
@@ -414,7 +440,7 @@ int ZylZipUnzipper::DecodeEntry(const std::function<bool(const unsigned char*, D
         const auto take = [&](const unsigned char* data, DWORD size) {
             crc = crc32(crc, data, size);
             produced += size;
-            return produced <= entry.uncompressedSize && (size == 0 || output(data, size));
+            return produced <= entry.uncompressedSize && (size == 0 || write(data, size));
         };
         while (!failed && remaining > 0 && status != Z_STREAM_END) {
             const DWORD chunk = remaining < kBufferSize ? static_cast<DWORD>(remaining) : kBufferSize;
@@ -527,7 +553,7 @@ int ZylZipUnzipper::UnzipEntries(const std::wstring& root, int count)
         }
         auto data = std::make_shared<std::vector<unsigned char>>();
         data->reserve(entry.uncompressedSize);
-        const int decoded = DecodeEntry([&data](const unsigned char* bytes, DWORD size) {
+        const int decoded = CopyEntryData([&data](const unsigned char* bytes, DWORD size) {
             data->insert(data->end(), bytes, bytes + size);
             return true;
         });

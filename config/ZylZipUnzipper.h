@@ -87,6 +87,9 @@ public:
     // entry is created under the root folder instead. A target left half
     // written by a failure is deleted.
     int UnzipItem(int index, const std::wstring& target);
+    // Reads one file entry's data into memory, checked as an extraction is
+    // (size and CRC-32); data is empty after a failure.
+    int UnzipItemToMemory(int index, std::string& data);
     // Extracts every entry below the folder (which ends with "\"); stops at
     // the first failure and returns its code.
     int UnzipAll(const std::wstring& folder, ZYLXUNZIP::IUnzipProgressCallBack* sink);
@@ -99,18 +102,19 @@ private:
     struct Archive;
 
     int ReadEntry(int index, ZipEntry& entry);
+    // GetItem for an entry's own index (not -1); the entry's data comes next.
+    int ReadEntryAt(int index, ZipEntry& entry);
     // Creates the target, has writeData fill it and stamps its times; a
     // target that failed is deleted. Both only for a disk file: askType
     // asks the handle, else the target is known to be one.
     static int WriteTarget(const std::wstring& target, const ZipEntry& entry, bool askType,
                            const std::function<int(HANDLE)>& writeData);
-    int CopyEntryData(HANDLE target);
+    // Inflates the cached entry's data and hands it to write chunk by chunk,
+    // then checks its size and CRC-32.
+    int CopyEntryData(const std::function<bool(const unsigned char*, DWORD)>& write);
     // The entries of UnzipAll below the root folder; the final progress
     // report is left to the caller.
     int UnzipEntries(const std::wstring& root, int count);
-    // Decompresses the cached entry into output, block by block, and checks
-    // its size and CRC-32.
-    int DecodeEntry(const std::function<bool(const unsigned char*, DWORD)>& output);
 
     std::unique_ptr<Archive> archive_;
     ZipEntry cachedEntry_;

@@ -1,8 +1,8 @@
 #pragma once
 // Every process exit code of the installer.
 enum InstallExitCode : int {
-    // A main page closed, the user declined to close a program in use or
-    // agreed to a reboot, COM or administrator rights missing.
+    // A main page closed, the user agreed to a reboot, COM or administrator
+    // rights missing.
     ExitNormal = 0,
     // The package descriptions cannot be prepared.
     ExitPrepareFailed = 1,
@@ -18,7 +18,8 @@ enum InstallExitCode : int {
     ExitExtractFailed = 7,
     // Silent run: the checks before installing failed.
     ExitSilentCheckFailed = 9,
-    // Silent run: a main or registered program is in use.
+    // A main or registered program is in use: in a silent run, or the user
+    // declined to close it (nothing was installed).
     ExitProgramInUse = 10,
     // The system does not meet the configured version or bitness rules.
     ExitSystemUnsupported = 11,

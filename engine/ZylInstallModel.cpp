@@ -80,6 +80,7 @@ void ZylInstallModel::SetUIController(IUIController* controller)
 
 void ZylInstallModel::Cleanup()
 {
+    DeleteTempFileAfterInstall();
     if (extractPath.empty()) {
         return;
     }

@@ -5,12 +5,18 @@
 #include "common/PathVariables.h"
 #include "config/InstallConfig.h"
 #include "config/ZylInstallNode.h"
+#include "engine/ExtraShortcut.h"
 #include "engine/IInstallModel.h"
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+class CMarkup;
+struct ComponentRecord;
+struct ProductInfo;
 
 class ZylInstallModel : public IInstallModel {
 public:
@@ -19,17 +25,37 @@ public:
     ZylInstallModel(const ZylInstallModel&) = delete;
     ZylInstallModel& operator=(const ZylInstallModel&) = delete;
 
+    // ---- The operations of IInstallModel --------------------------------
+    void Prepare() override;
     InstallConfig GetInstallConfig() override { return config; }
+    void SetInstallPath(const std::wstring& path) override { installPath = path; }
+    std::wstring GetDefaultInstallPath() override;
+    bool CheckBeforeInstall() override;
+    bool Install() override;
+    void Finish() override;
+    void Cancel() override { cancelled = true; }
+    void SetCreateShortcut(bool create) override { createExtraShortcuts = create; }
+    int GetNodeCount() override { return static_cast<int>(nodes.size()); }
+    // Computes packageSpace and needSpace and returns needSpace.
+    std::uint64_t GetNeedSpace() override;
+    std::uint64_t GetFreeSpace(const std::wstring& path) override;
+    IInstallNode* GetNode(int index) override;
+    int Init() override;
     std::wstring GetExtractPath() override { return extractPath; }
     bool IsCancelled() override { return cancelled; }
     void SetUIController(IUIController* controller) override;
+    std::wstring GetMainAppPath() override;
     // Deletes the files of the payload folder, then its "Files" and
     // "Driver" folders and the folder itself when they are empty. Only a
     // folder named by a GUID in braces directly below the common
-    // application-data folder is touched: never one the user named.
+    // application-data folder is touched: never one the user named. A run
+    // that ends while its packages lie extracted hands their folder to
+    // removal.
     void Cleanup() override;
+    void CheckSystem() override;
     InstallState GetState() override { return state; }
 
+    // ---- Configuration and start-up ---------------------------------------
     // Loads the configuration from the payload folder (else the program's
     // folder), swaps the installer mutex for the product mutex and sets the
     // log switch. Ends the process with 3 when the configuration cannot be
@@ -51,6 +77,83 @@ public:
     // are expanded.
     PathVariableContext MakePathContext() const;
 
+    enum class PayloadResult {
+        // The program carries no zip payload.
+        None,
+        // Extracted whole; extractPath names the new folder.
+        Extracted,
+        // Not extracted; what was written is removed again.
+        Failed,
+    };
+    // Extracts the zip payload appended to the program into a new folder
+    // named by a fresh GUID below the common application-data folder. Ends
+    // the process with 5 when the drive lacks the space (the box is shown
+    // unless the run is silent).
+    PayloadResult ExtractPayload(const std::wstring& program, bool isChineseSystem);
+    // Starts the installer registered under the engine key when its version
+    // is above ours, with our options and the payload folder, and ends the
+    // process with 16. When it cannot be started the run goes on here.
+    void HandOverToInstalledEngine();
+
+    // ---- Preparation -------------------------------------------------------
+    // The installation-information folder, without trailing backslash.
+    std::wstring MakeInfoFolder() const;
+    // Where a node records its changes: the shared-components log beside the
+    // information folder, or the product's own log.
+    std::wstring MakeNodeLogPath(bool shared) const;
+    // The product's own uninstall log in the information folder.
+    std::wstring ProductLogPath() const;
+    void UnzipPackageXmls();
+    void FindPackage(const std::wstring& name);
+    void LoadPackageXmls();
+    // The path of the package that the package depends on, or empty.
+    std::wstring LoadProductInfo(const std::wstring& packagePath);
+    void LoadComponents(const std::wstring& packagePath, const std::wstring& dependency);
+    void LoadComponentTree(CMarkup& document, const std::wstring& dependency, const std::wstring& packagePath,
+                           const ProductInfo& product);
+    // The sizes of the checked nodes' packages of that visibility that are
+    // not yet in counted.
+    std::uint64_t SumPackageSizes(bool visible, std::set<std::wstring>& counted);
+    // Checks the nodes that the log holds, and those checked by default.
+    void CheckInstalledNodes(const std::wstring& logPath);
+    // The packages' integrity test: false at the first checked package
+    // whose trailer lacks the maker's marks.
+    bool SelfCheck();
+
+    // ---- Validation --------------------------------------------------------
+    // Return only when nothing of the node is in use or the user closed it;
+    // end the process otherwise.
+    void CheckMainAppInUse(const ZylInstallNode& node);
+    void CheckRegisteredAppInUse(const ZylInstallNode& node);
+
+    // ---- The install run ---------------------------------------------------
+    void ExtractAllPackages();
+    void ExtractPackage(const std::wstring& packagePath, const std::wstring& folder);
+    // The folder a package is extracted into: below tempFolder, named by the
+    // package's base name, with a number added when another package took
+    // that name already.
+    std::wstring PackageExtractionFolder(const std::wstring& packagePath);
+    void RunBeforeInstall(const InstallConfig& settings);
+    void PrepareInstallProgress();
+    void InstallCheckedNodes();
+    void DeleteTempFileAfterInstall();
+    void RollBack();
+
+    // ---- One component -----------------------------------------------------
+    void InstallNode(ZylInstallNode& node, const std::wstring& folder);
+    ComponentRecord BuildComponentRecord(const ZylInstallNode& node, const std::wstring& folder) const;
+    // Removes the component through the uninstall proxy; withOthers also
+    // removes the components its "OtherUnInstall" names.
+    void UninstallComponent(const ZylInstallNode& node, const std::wstring& oldVersion, bool withOthers = true);
+
+    // ---- Finishing ---------------------------------------------------------
+    void WriteUninstallInfo(const std::wstring& sourceFolder, const std::wstring& targetPath);
+    void RunAfterInstall(const InstallConfig& settings);
+    void CreateExtraShortcuts();
+    // The skin archive's name in the information folder: [Install] "Res",
+    // or the default name when that is empty or holds a path.
+    std::wstring SkinArchiveName() const;
+
     bool cancelled = false;
     bool rebootNeeded = false;
     bool createExtraShortcuts = false;
@@ -70,10 +173,23 @@ public:
     // Package path to the folder it was extracted into.
     std::map<std::wstring, std::wstring> extractedPackages;
     std::vector<std::wstring> xmlPackages;
-    std::vector<std::wstring> extraShortcuts;
+    // Desktop shortcuts collected by the component installer, in order.
+    std::vector<ExtraShortcut> extraShortcuts;
     // Every node of the component tree in creation order; owned.
     std::vector<ZylInstallNode*> nodes;
+    // The nodes whose component this run installed afresh (no entry of
+    // theirs was in the log before), in the order installed: a rollback
+    // removes these and nothing else.
+    std::vector<ZylInstallNode*> installedThisRun;
+    // The temporary folder has been handed to removal.
+    bool tempFolderRemoved = false;
 
 private:
     [[noreturn]] void FailConfig(bool isChineseSystem);
+    // Hands the extracted packages to removal, then ends the process.
+    [[noreturn]] void FailInstall(int code);
 };
+
+// The name of a program's twin of the other bitness: "a_x64.exe" for
+// "a.exe" and back; other names unchanged.
+std::wstring GetOtherBitnessExeName(const std::wstring& name);

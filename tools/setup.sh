@@ -92,7 +92,7 @@ mkdir -p "$build" "$cache"
 packages=(cmake make ninja-build wine wine64 wine32:i386
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           mingw-w64-i686-dev libboost-dev libz-mingw-w64-dev googletest
-          xvfb imagemagick 7zip zip unzip xz-utils dpkg-dev)
+          xvfb imagemagick 7zip zip unzip xz-utils dpkg-dev fonts-wqy-microhei)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -166,4 +166,11 @@ if [ ! -f "$WINEPREFIX/.zyl-values" ]; then
       fail "cannot add ProgramW6432Dir to the $view-bit registry view of $WINEPREFIX"
   done
   touch "$WINEPREFIX/.zyl-values"
+fi
+# No window manager runs on the virtual display: Wine must not wait for one
+# to map or withdraw each window (about a second per window otherwise).
+if [ ! -f "$WINEPREFIX/.zyl-unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
+    fail "cannot make the windows of $WINEPREFIX unmanaged"
+  touch "$WINEPREFIX/.zyl-unmanaged"
 fi

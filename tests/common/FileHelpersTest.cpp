@@ -5,6 +5,7 @@
 #include "common/ZylInstallLog.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,20 @@ TEST(CopyFileWithRetry, LockedTargetsAreMovedAsideAndMarkedForRestart)
     ForgetPendingRemovals({moved[0], moved[1], folder});
 }
 
+// A folder where a file should go holds what the user put there: the copy
+// fails and the folder stays where it is.
+TEST(CopyFileWithRetry, AFolderInTheTargetsPlaceIsNeverMovedAside)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.txt", "new");
+    ASSERT_TRUE(CreateDirectoryTree(dir / L"dst\\a.txt"));
+    WriteBytes(dir / L"dst\\a.txt\\mine.txt", "the user's");
+    EXPECT_FALSE(CopyFileWithRetry(dir / L"a.txt", dir / L"dst\\a.txt", true));
+    EXPECT_EQ(ReadBytes(dir / L"dst\\a.txt\\mine.txt"), "the user's");
+    EXPECT_FALSE(MoveFileAside(dir / L"dst\\a.txt"));
+    EXPECT_TRUE(Exists(dir / L"dst\\a.txt\\mine.txt"));
+}
+
 TEST(MoveFileAside, FileOnAnotherDriveGoesBesideItsFolder)
 {
     // Z: is the host's root under Wine, another drive than the temporary
@@ -501,6 +516,16 @@ TEST(RemoveEmptyDirectoryChain, StopsAtTheFirstFolderThatHoldsSomething)
     EXPECT_TRUE(Exists(scratch / L"a"));
 }
 
+TEST(RemoveEmptyDirectoryChain, NeverClimbsAboveTheStopFolder)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryTree(scratch / L"run\\pkg\\bin"));
+    RemoveEmptyDirectoryChain(scratch / L"run\\pkg\\bin", scratch / L"RUN\\");
+    EXPECT_FALSE(Exists(scratch / L"run"));
+    // The scratch folder, now empty, is above the stop and stays.
+    EXPECT_TRUE(Exists(scratch.Path()));
+}
+
 TEST(IsFileInUse, MissingFreeAndHeldFiles)
 {
     ScratchDir scratch;
@@ -508,15 +533,28 @@ TEST(IsFileInUse, MissingFreeAndHeldFiles)
     EXPECT_FALSE(Exists(scratch / L"missing.txt"));
 
     WriteBytes(scratch / L"ro.txt", "r");
-    ASSERT_TRUE(SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    const DWORD attributes = GetFileAttributesW((scratch / L"ro.txt").c_str());
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(IsFileInUse(scratch / L"ro.txt"));
-    EXPECT_FALSE(GetFileAttributesW((scratch / L"ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(attributes, GetFileAttributesW((scratch / L"ro.txt").c_str()));
 
     UniqueHandle held(CreateFileW((scratch / L"ro.txt").c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                                   nullptr));
     ASSERT_TRUE(held);
     EXPECT_TRUE(IsFileInUse(scratch / L"ro.txt"));
+    EXPECT_EQ(attributes, GetFileAttributesW((scratch / L"ro.txt").c_str()));
+    held.Reset();
+    SetFileAttributesW((scratch / L"ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A folder where a program was expected is not a program in use.
+TEST(IsFileInUse, FolderIsNotInUse)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryW((scratch / L"app.exe").c_str(), nullptr));
+    EXPECT_FALSE(IsFileInUse(scratch / L"app.exe"));
 }
 
 TEST(GetFileLength, ReportsSizesAboveFourGigabytes)
@@ -539,38 +577,6 @@ TEST(GetFileLength, ReportsSizesAboveFourGigabytes)
     EXPECT_EQ(GetFileLength(scratch / L"small.txt"), 5u);
     EXPECT_EQ(GetFileLength(scratch / L"missing.txt"), 0u);
 }
-
-namespace {
-
-struct LinkFields {
-    std::wstring target, arguments, workingDir, icon, description;
-    int iconIndex = -1;
-};
-
-// Reads a shell link back through the shell's own link object.
-bool ReadLink(const std::wstring& path, LinkFields& fields)
-{
-    ComPtr<IShellLinkW> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid())))
-        return false;
-    ComPtr<IPersistFile> file;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) || FAILED(file->Load(path.c_str(), STGM_READ)))
-        return false;
-    wchar_t buffer[MAX_PATH * 2];
-    link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
-    fields.target = buffer;
-    link->GetArguments(buffer, MAX_PATH);
-    fields.arguments = buffer;
-    link->GetWorkingDirectory(buffer, MAX_PATH);
-    fields.workingDir = buffer;
-    link->GetIconLocation(buffer, MAX_PATH, &fields.iconIndex);
-    fields.icon = buffer;
-    link->GetDescription(buffer, MAX_PATH);
-    fields.description = buffer;
-    return true;
-}
-
-} // namespace
 
 TEST(CreateLink, WritesALinkThatTheShellReadsBack)
 {

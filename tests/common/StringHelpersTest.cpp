@@ -29,4 +29,20 @@ TEST(IntToWString, Decimal)
     EXPECT_EQ(IntToWString(2147483647), L"2147483647");
 }
 
+TEST(SplitSkippingEmpty, LeavesOutEmptyParts)
+{
+    using List = std::vector<std::wstring>;
+    EXPECT_EQ(SplitSkippingEmpty(L";a;;b c;", L';'), (List{L"a", L"b c"}));
+    EXPECT_EQ(SplitSkippingEmpty(L"one", L';'), List{L"one"});
+    EXPECT_TRUE(SplitSkippingEmpty(L"", L';').empty());
+    EXPECT_TRUE(SplitSkippingEmpty(L";;", L';').empty());
+}
+
+TEST(FormatUInt64, AboveThirtyTwoBits)
+{
+    EXPECT_EQ(FormatUInt64(0), L"0");
+    EXPECT_EQ(FormatUInt64(10240), L"10240");
+    EXPECT_EQ(FormatUInt64(18446744073709551615ULL), L"18446744073709551615");
+}
+
 } // namespace

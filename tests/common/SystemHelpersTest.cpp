@@ -13,6 +13,7 @@
 #include "common/SystemInfoSource.h"
 #include "common/TextConversion.h"
 #include "common/ZylRegKey.h"
+#include "tests/support/FakeSystemInfo.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -108,71 +109,15 @@ TEST(SystemHelpersTest, DriveFreeBytesAndTypeNeedADriveLetter)
     EXPECT_EQ(static_cast<UINT>(DRIVE_UNKNOWN), GetDriveTypeOfPath(L""));
 }
 
-// Answers that the tests choose in place of the machine's.
-class FakeSystemInfo : public ISystemInfoSource {
-public:
-    FakeSystemInfo() : previous_(SetSystemInfoSource(this)) {}
-    ~FakeSystemInfo() override { SetSystemInfoSource(previous_); }
-
-    UINT DriveType(const std::wstring& root) override
-    {
-        askedRoots.push_back(root);
-        return driveType;
-    }
-    bool VolumeReadable(const std::wstring& root) override { return volumeReadable; }
-    bool StorageBusType(const std::wstring& root, int& busType) override
-    {
-        askedBusRoots.push_back(root);
-        busType = bus;
-        return busKnown;
-    }
-    bool VersionEx(OSVERSIONINFOEXW& info) override
-    {
-        if (!versionEx) {
-            return false;
-        }
-        versionSize = info.dwOSVersionInfoSize;
-        info.dwMajorVersion = 6;
-        info.dwMinorVersion = 2;
-        info.dwBuildNumber = 9200;
-        info.wServicePackMajor = 1;
-        return true;
-    }
-    bool NtVersionNumbers(DWORD& major, DWORD& minor, DWORD& build) override
-    {
-        major = ntMajor;
-        minor = ntMinor;
-        build = ntBuild;
-        return ntKnown;
-    }
-    bool MemoryStatus(MEMORYSTATUSEX& status) override
-    {
-        memoryLength = status.dwLength;
-        status.ullTotalPhys = totalPhys;
-        return memoryKnown;
-    }
-    WORD NativeProcessorArchitecture() override { return architecture; }
-
-    UINT driveType = DRIVE_FIXED;
-    bool volumeReadable = true;
-    int bus = 0;
-    bool busKnown = true;
-    bool versionEx = true;
-    DWORD versionSize = 0;
-    bool ntKnown = true;
-    DWORD ntMajor = 10;
-    DWORD ntMinor = 0;
-    DWORD ntBuild = 0xF0004A61;
-    bool memoryKnown = true;
-    DWORD memoryLength = 0;
-    DWORDLONG totalPhys = 0;
-    WORD architecture = PROCESSOR_ARCHITECTURE_AMD64;
-    std::vector<std::wstring> askedRoots;
-    std::vector<std::wstring> askedBusRoots;
-
-private:
-    ISystemInfoSource* previous_;
-};
+TEST(SystemHelpersTest, DriveFreeBytesAsksTheDriveRoot)
+{
+    FakeSystemInfo fake;
+    fake.freeBytes[L'D'] = 5ull << 32;
+    EXPECT_EQ(5ull << 32, GetDriveFreeBytes(L"d:\\Program Files\\App"));
+    EXPECT_EQ(std::vector<std::wstring>{L"d:\\"}, fake.askedFreeRoots);
+    // A drive whose space cannot be read has none.
+    EXPECT_EQ(0u, GetDriveFreeBytes(L"E:\\"));
+}
 
 TEST(SystemHelpersTest, DriveKindTable)
 {
@@ -507,7 +452,9 @@ const EnvironmentCase kEnvironmentCases[] = {
     {L"no whole element", REG_SZ, L"C:\\ab;C:\\b", false, L"C:\\a", REG_SZ, L"C:\\ab;C:\\b", 0},
     {L"empty elements kept", REG_SZ, L"a;;b;", false, L"b", REG_SZ, L"a;;", 1},
     {L"expandable kept on remove", REG_EXPAND_SZ, L"%X%\\bin;C:\\b", false, L"C:\\b", REG_EXPAND_SZ, L"%X%\\bin", 1},
-    {L"last element", REG_SZ, L"C:\\a", false, L"C:\\a", REG_SZ, L"", 1},
+    {L"last element", REG_SZ, L"C:\\a", false, L"C:\\a", REG_NONE, L"", 1},
+    {L"only the added element", REG_EXPAND_SZ, L"C:\\a;", false, L"C:\\A", REG_NONE, L"", 1},
+    {L"an empty element stays", REG_SZ, L"C:\\a;;", false, L"C:\\a", REG_SZ, L";", 1},
     {L"remove from absent", REG_NONE, L"", false, L"C:\\a", REG_NONE, L"", 0},
 };
 

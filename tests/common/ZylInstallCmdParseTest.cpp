@@ -105,6 +105,8 @@ TEST(ZylInstallCmdParse, Paths)
     ExpectParsed(L"/forcePath \"C:\\Program Files\\App\\\"", Force(L"C:\\Program Files\\App"));
     ExpectParsed(L"/FORCEPATH D:\\App", Force(L"D:\\App"));
     ExpectParsed(L"-extractPath \"C:\\x\\\"", Extract(L"C:\\x\""));
+    // A doubled backslash before the closing quote keeps one backslash.
+    ExpectParsed(L"-extractPath \"C:\\Program Data\\x\\\\\"", Extract(L"C:\\Program Data\\x\\"));
     ExpectParsed(L"-extractPath C:\\ProgramData\\{0A1B2C3D-1111-2222-3333-444455556666}",
                  Extract(L"C:\\ProgramData\\{0A1B2C3D-1111-2222-3333-444455556666}"));
     ExpectParsed(L"/forcePath", Expected());
@@ -115,7 +117,9 @@ TEST(ZylInstallCmdParse, ParseStartsAfresh)
     ZylInstallCmdParse parse;
     parse.Parse(L"/s /overwrite a /i b /forcePath C:\\x -extractPath D:\\y");
     ASSERT_TRUE(parse.IsSilent());
+    EXPECT_EQ(L"/s /overwrite a /i b /forcePath C:\\x -extractPath D:\\y", parse.arguments);
     parse.Parse(L"");
+    EXPECT_EQ(L"", parse.arguments);
     EXPECT_FALSE(parse.IsSilent());
     EXPECT_TRUE(parse.overwriteList.empty());
     EXPECT_TRUE(parse.skipPackageList.empty());

@@ -15,7 +15,9 @@ constexpr REGSAM kAll32 = 0xF023F;
 
 std::wstring UniqueName()
 {
-    return L"Software\\ZylTest\\regkey-" + testsupport::UniqueSuffix();
+    // No parent shared with other tests: deleting a shared parent while
+    // another test creates below it makes that creation fail.
+    return L"Software\\ZylTest-regkey-" + testsupport::UniqueSuffix();
 }
 
 // A scratch key below HKCU (or HKLM in one view), removed with all it holds.
@@ -34,11 +36,6 @@ public:
         RegDeleteTreeW(handle_, nullptr);
         RegCloseKey(handle_);
         RegDeleteKeyExW(root_, path_.c_str(), view_, 0);
-        HKEY parent = nullptr;
-        if (RegOpenKeyExW(root_, L"Software", 0, KEY_ALL_ACCESS | view_, &parent) == ERROR_SUCCESS) {
-            RegDeleteKeyExW(parent, L"ZylTest", view_, 0); // only when no other test uses it
-            RegCloseKey(parent);
-        }
     }
     const std::wstring& Path() const { return path_; }
     HKEY Handle() const { return handle_; }

@@ -30,8 +30,6 @@ public:
                 RegCloseKey(key);
                 RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), view, 0);
             }
-            // Fails while another test still uses it.
-            RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\ZylTest", view, 0);
         }
     }
     HklmScratch(const HklmScratch&) = delete;
@@ -96,7 +94,7 @@ class CompareInstalledVersionTest : public ::testing::TestWithParam<VersionCase>
 TEST_P(CompareInstalledVersionTest, LooksInTheViewsInOrder)
 {
     const VersionCase& c = GetParam();
-    HklmScratch scratch(L"Software\\ZylTest\\version-" + UniqueSuffix());
+    HklmScratch scratch(L"Software\\ZylTest-version-" + UniqueSuffix());
     const wchar_t* keyNames[] = {L"A", L"B"};
     for (const auto& [index, text] : c.view32) {
         scratch.SetText(KEY_WOW64_32KEY, keyNames[index], L"Version", text);
@@ -130,6 +128,23 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"NothingInstalled", {}, {}, L"2.0", false, false, 0, L"untouched"}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
+// The uninstaller's old-version value: the same keys and views, any text.
+TEST(ReadVersionFromKeys, FirstKeyWithAVersionInEitherView)
+{
+    HklmScratch scratch(L"Software\\ZylTest-oldver-" + UniqueSuffix());
+    const std::wstring keys = scratch.Path() + L"\\A;;" + scratch.Path() + L"\\B;" + scratch.Path() + L"\\C";
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"");
+    scratch.SetText(KEY_WOW64_64KEY, L"C", L"Version", L"3.0");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"3.0");
+    scratch.SetText(KEY_WOW64_64KEY, L"B", L"Version", L"not a version");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"not a version");
+    scratch.SetText(KEY_WOW64_32KEY, L"B", L"Version", L"3.2");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"3.2");
+    scratch.SetText(KEY_WOW64_32KEY, L"A", L"Other", L"1.0");
+    EXPECT_EQ(ReadVersionFromKeys(keys), L"3.2");
+    EXPECT_EQ(ReadVersionFromKeys(L""), L"");
+}
+
 TEST(CompareInstalledVersion, WithoutOldVerKeyFindsNothing)
 {
     ZylInstallNode node;
@@ -141,7 +156,7 @@ TEST(CompareInstalledVersion, WithoutOldVerKeyFindsNothing)
 
 TEST(CompareInstalledVersion, VersionOfAnotherTypeReadsAsEmptyText)
 {
-    HklmScratch scratch(L"Software\\ZylTest\\version-" + UniqueSuffix());
+    HklmScratch scratch(L"Software\\ZylTest-version-" + UniqueSuffix());
     scratch.SetDword(KEY_WOW64_32KEY, L"A", L"Version", 7);
     ZylInstallNode node;
     node.Version = L"1.0";
@@ -302,6 +317,23 @@ TEST(CopyUninstallerFiles, CopiesOnlyFilesNamedUninstall)
     EXPECT_EQ(testsupport::ReadBytes(target / L"{P}.lng"), "strings");
     EXPECT_FALSE(testsupport::Exists(target / L"{P}.ini"));
     EXPECT_FALSE(testsupport::Exists(target / L"{P}.dir"));
+}
+
+TEST(CopyUninstallerFiles, NeverReplacesTheProductsLogs)
+{
+    testsupport::ScratchDir source;
+    testsupport::ScratchDir target;
+    for (const wchar_t* extension : {L".isu", L".BAK", L".xml"}) {
+        testsupport::WriteBytes(source / (std::wstring(L"Uninstall") + extension), "stray");
+        testsupport::WriteBytes(target / (std::wstring(L"{P}") + extension), "installed components");
+    }
+    testsupport::WriteBytes(source / L"Uninstall.lng", "strings");
+
+    CopyUninstallerFiles(source.Path(), L"{P}", target.Path());
+
+    for (const wchar_t* extension : {L".isu", L".BAK", L".xml"})
+        EXPECT_EQ(testsupport::ReadBytes(target / (std::wstring(L"{P}") + extension)), "installed components");
+    EXPECT_EQ(testsupport::ReadBytes(target / L"{P}.lng"), "strings");
 }
 
 // --- RunProgram with the recording helper ---

@@ -124,6 +124,28 @@ TEST(ZylUninstallXmlLog, FindEntryLooksForTheCutCaption)
     EXPECT_TRUE(isX64);
 }
 
+TEST(ZylUninstallXmlLog, FindEntryPrefersTheExactNameAndNeverAPrefix)
+{
+    ScratchDir dir;
+    ZylUninstallXmlLog log(dir / L"p.xml");
+    log.BeginEntry(L"Suite>Tools2>\x7f" L"0", false);
+    log.BeginEntry(L"Tools2>\x7f" L"0", false);
+    log.BeginEntry(L"Suite>Tools>\x7f" L"0", false);
+    log.BeginEntry(L"Tools>\x7f" L"2", false);
+    bool isX64 = false;
+    EXPECT_EQ(log.FindEntry(L"Tools>\x7f" L"2", L"", isX64), L"Tools>\x7f" L"2");
+    EXPECT_EQ(log.FindEntry(L"Suite>Tools>\x7f" L"0", L"", isX64), L"Suite>Tools>\x7f" L"0");
+    EXPECT_EQ(log.FindEntry(L"Suite>Tools>\x7f" L"1", L"", isX64), L"Suite>Tools>\x7f" L"0");
+    EXPECT_EQ(log.FindEntry(L"Tools2>\x7f" L"0", L"", isX64), L"Tools2>\x7f" L"0");
+    EXPECT_EQ(log.FindEntry(L"Tool>\x7f" L"0", L"", isX64), L"");
+    EXPECT_EQ(log.FindEntry(L"ols>\x7f" L"0", L"", isX64), L"");
+
+    ZylUninstallXmlLog only(dir / L"q.xml");
+    only.BeginEntry(L"Suite>Tools2>\x7f" L"0", false);
+    EXPECT_EQ(only.FindEntry(L"Suite>Tools>\x7f" L"0", L"", isX64), L"");
+    EXPECT_EQ(only.FindEntry(L"suite>TOOLS2>\x7f" L"0", L"", isX64), L"Suite>Tools2>\x7f" L"0");
+}
+
 TEST(ZylUninstallXmlLog, OpeningAFile)
 {
     ScratchDir dir;

@@ -201,6 +201,38 @@ TEST(ZylZipUnzipper, CrcMismatchIsAnErrorAndLeavesNoFile)
     }
 }
 
+TEST(ZylZipUnzipper, ReadsEntriesIntoMemoryCheckedAsExtractionsAre)
+{
+    ScratchDir dir;
+    ziptest::Entry corrupt = ziptest::File("bad.txt", kText, 8);
+    corrupt.wrongCrc = true;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("stored.txt", kText, 0),
+                                                  ziptest::File("deflated.txt", kText, 8),
+                                                  ziptest::File("empty.txt", "", 8), corrupt,
+                                                  ziptest::Folder("folder/")}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    struct Case {
+        int index;
+        int result;
+        std::string data;
+    };
+    const Case cases[] = {
+        {0, kZipOk, kText}, {1, kZipOk, kText}, {2, kZipOk, ""}, {3, kZipDataError, ""},
+        {4, kZipOk, ""},    {5, kZipBadIndex, ""}, {-1, kZipBadIndex, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        std::string data = "left over";
+        EXPECT_EQ(c.result, zip.UnzipItemToMemory(c.index, data));
+        EXPECT_EQ(c.data, data);
+    }
+    zip.Close();
+    // Nothing was written beside the archive.
+    EXPECT_FALSE(Exists(dir / L"stored.txt"));
+    EXPECT_FALSE(Exists(dir / L"folder"));
+}
+
 TEST(ZylZipUnzipper, ExtendedTimestampGivesTheTimesItHolds)
 {
     const std::uint32_t written = 1600000000u;

@@ -10,6 +10,7 @@
 #include "common/ZylUIMessageProxy.h"
 #include "common/ZylUniqueAppInstance.h"
 #include "engine/InstallExitCode.h"
+#include "tests/engine/ModelFixtures.h"
 #include "tests/support/FakeUIController.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
@@ -24,6 +25,9 @@ using testsupport::Exists;
 using testsupport::Fixture;
 using testsupport::ScratchDir;
 using testsupport::WriteBytes;
+using modeltest::MutexExists;
+using modeltest::PayloadFolder;
+using modeltest::WriteInstallIni;
 
 const wchar_t kLanguageKey[] = L"VelmInstallLanguage";
 
@@ -39,24 +43,6 @@ protected:
 
     ZylInstallModel model;
 };
-
-void WriteInstallIni(const std::wstring& folder, const std::wstring& guid, const char* extra = "")
-{
-    std::string text = "[Install]\r\nProjectName=Probe\r\n";
-    if (!guid.empty()) {
-        text += "ProjectGUID=";
-        text += std::string(guid.begin(), guid.end());
-        text += "\r\n";
-    }
-    text += extra;
-    WriteBytes(folder + L"\\Install.ini", text);
-}
-
-bool MutexExists(const std::wstring& name)
-{
-    UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
-    return mutex.Valid();
-}
 
 TEST_F(ZylInstallModelTest, ReadsIniConfigurationAndPackageList)
 {
@@ -182,20 +168,6 @@ TEST_F(ZylInstallModelTest, WithoutLanguageTheSystemLanguageIsTaken)
     EXPECT_EQ(LanguageCodes::Codes[expected], key.GetString(model.config.ProjectGUID));
     RegDeleteValueW(key.key, model.config.ProjectGUID.c_str());
 }
-
-// A folder below the common application-data folder, as self-extraction
-// makes it.
-class PayloadFolder {
-public:
-    PayloadFolder() : path(GetCommonAppDataPath() + L"\\" + NewGuidString()) { CreateDirectoryW(path.c_str(), nullptr); }
-    ~PayloadFolder()
-    {
-        for (const wchar_t* sub : {L"\\Other\\Deep", L"\\Other", L"\\Files", L"\\Driver", L""})
-            RemoveDirectoryW((path + sub).c_str());
-    }
-    std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
-    const std::wstring path;
-};
 
 void MakeTree(const std::wstring& root, bool withOther)
 {

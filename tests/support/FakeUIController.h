@@ -1,6 +1,6 @@
 #pragma once
 // A UI controller for tests: records the boxes instead of showing them,
-// answers with a set value, and pumps the test thread's messages while a
+// answers from a queue of answers and then with a set value, and pumps the test thread's messages while a
 // worker runs, giving up after ten seconds instead of hanging.
 #include "common/IUIController.h"
 #include "common/WindowMessages.h"
@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,18 @@
 struct ExitCalled {
     int code;
 };
+
+// The code with which the step ended the process through the fake
+// controller; -1 when it returned.
+inline int ExitCodeOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const ExitCalled& exit) {
+        return exit.code;
+    }
+    return -1;
+}
 
 class FakeUIController : public IUIController {
 public:
@@ -69,6 +82,8 @@ public:
 
     void StopPumping() override
     {
+        if (onStopPumping)
+            onStopPumping();
         done = true;
         PostMessageW(window.Handle(), WM_PUMP_WAKEUP, 0, 0);
     }
@@ -86,8 +101,13 @@ public:
     static int Next() { return ++sequence; }
 
     std::vector<Box> boxes;
+    // Taken one per box, first to last; once empty every box gets answer.
+    std::deque<int> answers;
     int answer = 1;
     std::function<void()> beforePump;
+    // Called on the worker thread as WorkFinished begins to wake the pump,
+    // so a test can see what the worker still holds at that moment.
+    std::function<void()> onStopPumping;
     std::atomic<bool> done{true};
     HANDLE waitHandle = nullptr;
     int waitHandleAt = 0;
@@ -100,7 +120,11 @@ private:
     int Record(const wchar_t* kind, UIMessageId id, const std::vector<std::wstring>& args)
     {
         boxes.push_back({kind, id, args});
-        return answer;
+        if (answers.empty())
+            return answer;
+        const int next = answers.front();
+        answers.pop_front();
+        return next;
     }
 
     static inline std::atomic<int> sequence{0};

@@ -1,0 +1,126 @@
+// The component installer's shortcuts, INI writes and machine environment
+// entries.
+#include "engine/ZylComponentInstaller.h"
+
+#include "common/ConfigKeys.h"
+#include "common/FileHelpers.h"
+#include "common/PathHelpers.h"
+#include "common/SystemHelpers.h"
+#include "common/ZylInstallLog.h"
+#include "common/ZylUIMessageProxy.h"
+#include "config/ZylUninstallLog.h"
+#include "engine/IniFileValue.h"
+
+namespace ck = ConfigKeys;
+
+namespace {
+
+const UIMessageId kFolderNotCreated = 14;
+const wchar_t kDefaultLinkFolder[] = L"%STARTMENUPROGRAMS%\\%PROJECTGROUP%\\";
+const wchar_t kLinkExtension[] = L".lnk";
+const wchar_t kDesktopWord[] = L"DeskTop";
+const wchar_t kDesktopWordChinese[] = L"\u684c\u9762";
+const wchar_t kWriteAtInstall[] = L"1";
+
+// Only the folder decides: a shortcut named "Desktop Cleaner" in the start
+// menu is not a desktop shortcut.
+bool IsDesktopFolder(const std::wstring& folder)
+{
+    return ContainsIgnoringCase(folder, kDesktopWord) || folder.find(kDesktopWordChinese) != std::wstring::npos;
+}
+
+} // namespace
+
+void ZylComponentInstaller::createLinkByXml(std::vector<ExtraShortcut>& extraShortcuts)
+{
+    bool recorded = false;
+    ForEachItem(ck::XmlShortCuts, ck::XmlShortCut, record.IncludeShortCut, [&](const std::wstring&) {
+        const ShortcutItem item = ReadShortcutItem(*xml);
+        std::wstring target = item.TargetFile;
+        Expand(target);
+        std::wstring icon = item.IconFile;
+        std::wstring workingDir = item.StartIn;
+        if (!icon.empty()) {
+            Expand(icon);
+        }
+        if (!workingDir.empty()) {
+            Expand(workingDir);
+        }
+        const std::wstring arguments = item.Params == ck::TemplateParams || item.Params == L"0" ? std::wstring()
+                                                                                                : item.Params;
+        std::wstring folder = item.LinkPath.empty() ? kDefaultLinkFolder : item.LinkPath;
+        Expand(folder);
+        const std::wstring linkPath = AddBackslash(folder) + item.Caption + kLinkExtension;
+        if (IsDesktopFolder(folder)) {
+            extraShortcuts.push_back(ExtraShortcut{target, linkPath, icon, arguments, workingDir});
+        } else {
+            CreateLink(target, linkPath, icon, arguments, workingDir, std::wstring());
+        }
+        if (item.Uninstall) {
+            Record(MakePathRecordData(linkPath), UninstallRecordKind::Link);
+            recorded = true;
+        }
+    });
+    if (recorded) {
+        log->Save();
+    }
+}
+
+void ZylComponentInstaller::writeIniByXml()
+{
+    bool recorded = false;
+    bool stopped = false;
+    ForEachItem(ck::XmlWriteINIs, ck::XmlWriteINI, record.IncludeWriteINI, [&](const std::wstring&) {
+        if (stopped) {
+            return;
+        }
+        WriteIniItem item = ReadWriteIniItem(*xml);
+        Expand(item.IniFileName);
+        Expand(item.Ident);
+        Expand(item.Value);
+        // A name without a folder would land in whatever folder is current.
+        if (item.IniFileName.find(L'\\') == std::wstring::npos) {
+            GetInstallLog()->Warning(L"INI item without folder skipped: %ls", item.IniFileName.c_str());
+            return;
+        }
+        const std::wstring folder = GetDirectoryPart(item.IniFileName);
+        if (!IsDirectory(folder)) {
+            CreateDirectoryTree(folder);
+        }
+        if (!IsDirectory(folder)) {
+            if (!IsSilent()) {
+                ZylUIMessageProxy::Instance()->ShowInfo(kFolderNotCreated, {folder});
+            }
+            stopped = true;
+            return;
+        }
+        if (item.WritePeriod == kWriteAtInstall) {
+            RewriteIniFileValue(item.IniFileName, item.Section, item.Ident, item.Value, record.IniUTF8);
+        }
+        Record(MakeWriteIniRecordData(item), UninstallRecordKind::WriteInis);
+        recorded = true;
+    });
+    if (recorded) {
+        log->Save();
+    }
+}
+
+void ZylComponentInstaller::installSystemEnv()
+{
+    bool recorded = false;
+    ForEachItem(ck::XmlSystemEnvironments, ck::XmlSystemEnvironment, record.IncludeSystemEnvironment,
+                [&](const std::wstring&) {
+                    EnvironmentItem item = ReadEnvironmentItem(*xml);
+                    Expand(item.SysEnvVarValue);
+                    // What the machine held before stays when the component goes.
+                    const bool present = HasSystemEnvironmentEntry(item.SysEnvVarName, item.SysEnvVarValue);
+                    AddSystemEnvironmentEntry(item.SysEnvVarName, item.SysEnvVarValue);
+                    Record(MakeEnvironmentRecordData(item.SysEnvVarName, item.SysEnvVarValue,
+                                                     item.DeleteWhenUninstall && !present),
+                           UninstallRecordKind::SystemEnvironment);
+                    recorded = true;
+                });
+    if (recorded) {
+        log->Save();
+    }
+}

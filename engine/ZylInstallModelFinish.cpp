@@ -1,0 +1,181 @@
+// Finishing a successful installation: the uninstaller and its skin beside
+// the product's logs, the Uninstall registry entry, the uninstall shortcut,
+// the program after installing, the deferred shortcuts and the reboot.
+#include "engine/ZylInstallModel.h"
+
+#include "common/ConfigKeys.h"
+#include "common/FileHelpers.h"
+#include "common/Handles.h"
+#include "common/PathHelpers.h"
+#include "common/SharedConstants.h"
+#include "common/SystemHelpers.h"
+#include "common/ZylInstallCmdParse.h"
+#include "common/ZylInstallLog.h"
+#include "common/ZylRegKey.h"
+#include "common/ZylUIMessageProxy.h"
+#include "config/InstalledProduct.h"
+#include "engine/InstallExitCode.h"
+#include "engine/InstallMessages.h"
+#include "engine/UninstallRegistryKey.h"
+
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace {
+
+const wchar_t kUninstallLinkPattern[] = L"%STARTMENUPROGRAMS%\\%PROJECTGROUP%\\";
+const wchar_t kLinkExtension[] = L".lnk";
+
+// The reason recorded with the reboot: other, reconfiguration.
+constexpr DWORD kRebootReason = SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_RECONFIG;
+
+// Copies over a target that may be read-only from an earlier installation.
+void Deploy(const std::wstring& source, const std::wstring& target)
+{
+    if (FileExists(target)) {
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    CopyFileWithRetry(source, target, true);
+}
+
+// Deletes the shortcut that the entry's "LinkFile" names.
+void DeleteRecordedLink(const ZylRegKey& key)
+{
+    const std::wstring link = key.GetString(SharedConstants::ValueLinkFile);
+    if (!link.empty()) {
+        DeleteFileW(link.c_str());
+    }
+}
+
+// A reboot needs the shutdown privilege in our token.
+bool EnableShutdownPrivilege()
+{
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) {
+        return false;
+    }
+    UniqueHandle token(raw);
+    TOKEN_PRIVILEGES privileges = {};
+    privileges.PrivilegeCount = 1;
+    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    if (!LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid)) {
+        return false;
+    }
+    return AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr) &&
+           GetLastError() == ERROR_SUCCESS;
+}
+
+} // namespace
+
+std::wstring ZylInstallModel::SkinArchiveName() const
+{
+    // An empty name would make the information folder itself the target,
+    // and one with a path would leave the folder the uninstaller reads.
+    const std::wstring& name = config.Res;
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos || name == L"." || name == L"..") {
+        return SharedConstants::DefaultSkinArchive;
+    }
+    return name;
+}
+
+void ZylInstallModel::Finish()
+{
+    const std::wstring source = extractPath.empty() ? GetModuleDirectory() : AddBackslash(extractPath);
+    WriteUninstallInfo(source, installPath);
+    RunAfterInstall(config);
+    if (createExtraShortcuts) {
+        CreateExtraShortcuts();
+    }
+
+    if (!ZylInstallCmdParse::Instance()->IsSilent()) {
+        if (!config.Update.empty()) {
+            ShellExecuteW(nullptr, nullptr, config.Update.c_str(), nullptr, nullptr, SW_SHOW);
+        }
+        if (rebootNeeded && ZylUIMessageProxy::Instance()->ShowConfirm(InstallMessage::RebootQuestion) == 1) {
+            if (!EnableShutdownPrivilege()) {
+                GetInstallLog()->Error(L"no shutdown privilege");
+            }
+            if (!ExitWindowsEx(EWX_REBOOT, kRebootReason)) {
+                GetInstallLog()->Error(L"reboot request failure");
+            }
+            rebootNeeded = false;
+            ZylUIMessageProxy::Instance()->Exit(ExitNormal);
+        }
+    }
+
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    state = InstallState::Finished;
+}
+
+void ZylInstallModel::WriteUninstallInfo(const std::wstring& sourceFolder, const std::wstring& targetPath)
+{
+    const std::wstring uninstaller = infoFolder + config.ProjectGUID + L".exe";
+    Deploy(sourceFolder + SharedConstants::UninstallerPackageFile, uninstaller);
+    const std::wstring skin = SkinArchiveName();
+    Deploy(sourceFolder + SharedConstants::DefaultSkinArchive, infoFolder + skin);
+
+    PathVariableContext context;
+    context.x64 = config.IsX64;
+    context.projectName = config.ProjectName;
+    context.projectGroup = config.ProjectGroup;
+    const std::wstring link = ExpandPathVariables(kUninstallLinkPattern + config.UninsCaption + kLinkExtension, context);
+
+    if (config.IsInter) {
+        CopyUninstallerFiles(sourceFolder, config.ProjectGUID, infoFolder);
+    }
+
+    const std::wstring entryPath = GetUninstallEntryPath(config.ProjectGUID);
+    // An older installer may have left the entry in the 64-bit view. On
+    // 32-bit Windows there is one view only, and its entry is ours.
+    if (Is64BitWindows()) {
+        ZylRegKey wide(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | KEY_WOW64_64KEY);
+        if (wide.Open(entryPath)) {
+            DeleteRecordedLink(wide);
+            wide.Close();
+        }
+        if (wide.KeyExists(entryPath)) {
+            wide.DeleteKey(entryPath);
+        }
+    }
+
+    {
+        ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+        if (key.Open(entryPath, true)) {
+            DeleteRecordedLink(key);
+            UninstallRegistryKey entry;
+            entry.DisplayName = config.ProjectName;
+            entry.UninstallerPath = uninstaller;
+            entry.LinkFile = link;
+            entry.UninsCaption = config.UninsCaption;
+            entry.InstallPath = targetPath;
+            entry.IsInter = config.IsInter;
+            entry.Res = skin;
+            entry.IniUTF8 = config.IniUTF8;
+            entry.NeedSpace = needSpace;
+            entry.DisplayVersion = config.DisplayVersion;
+            entry.Pictures = config.Pictures;
+            entry.Write(key);
+        } else {
+            GetInstallLog()->Error(L"cannot write the Uninstall entry %s", entryPath.c_str());
+        }
+    }
+
+    CreateLink(uninstaller, link, uninstaller, L"", infoFolder, config.ProjectName);
+}
+
+void ZylInstallModel::RunAfterInstall(const InstallConfig& settings)
+{
+    const PathVariableContext context = MakePathContext();
+    RunProgram(ExpandPathVariables(settings.RunAfterInstall.FileName, context),
+               ExpandPathVariables(settings.RunAfterInstall.Params, context), settings.RunAfterInstall.ShowWindow,
+               settings.RunAfterInstall.Wait, ZylInstallCmdParse::Instance()->IsSilent());
+}
+
+void ZylInstallModel::CreateExtraShortcuts()
+{
+    for (const ExtraShortcut& shortcut : extraShortcuts) {
+        CreateLink(shortcut.target, shortcut.linkPath, shortcut.iconFile, shortcut.arguments, shortcut.workingDir,
+                   L"");
+    }
+}

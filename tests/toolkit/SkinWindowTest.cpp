@@ -1,0 +1,460 @@
+// Skinned windows built from a layout of a scratch skin archive, driven on
+// the test's own thread under the build's virtual display.
+#include "toolkit/CEditUI.h"
+#include "toolkit/CProgressUI.h"
+#include "toolkit/CRichEditUI.h"
+#include "toolkit/CTreeViewUI.h"
+#include "toolkit/TriStateTree.h"
+#include "toolkit/WindowImplBase.h"
+
+#include "tests/config/ZipTestWriter.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowDriver.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace DuiLib;
+using testsupport::PumpMessagesUntil;
+
+namespace {
+
+const char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="400,300" caption="0,0,0,40" bkcolor="#FFFFFFFF">
+  <Font id="0" name="No Such Face;Tahoma" size="13"/>
+  <Control name="Back" pos="0,0,400,300" bkimage="msg_info.png"/>
+  <Label name="Title" pos="10,0,200,40" textid="5000" text="fallback"/>
+  <Label name="Untitled" pos="200,0,300,40" textid="5999" text="literal"/>
+  <Button name="Go" pos="10,50,90,80" text="Go" normalimage="file='button.png' source='98,240,186,270'"/>
+  <CheckBox name="Box" pos="100,50,200,80" text="Box" normalimage="blue_unchecked.png" selectedimage="blue_checked.png"/>
+  <Edit name="Path" pos="10,90,390,120"/>
+  <RichEdit name="Rich" pos="10,130,190,200"/>
+  <Progress name="Bar" pos="10,210,390,218"/>
+  <TreeView name="Tree" pos="200,130,390,200"/>
+  <Label name="Hidden" pos="10,230,100,250" text="hidden" visible="false"/>
+</Window>
+)";
+
+// A scratch skin archive with the layout and a few pictures of the skin.
+class ScratchSkin {
+public:
+    ScratchSkin()
+    {
+        std::vector<ziptest::Entry> entries = {ziptest::File("TestPage.xml", kLayout)};
+        for (const char* picture : {"msg_info.png", "button.png", "blue_checked.png", "blue_unchecked.png", "blue_halfChecked.png"}) {
+            const std::wstring path = testsupport::Fixture(L"..\\skin\\images\\" + std::wstring(picture, picture + strlen(picture)));
+            entries.push_back(ziptest::File(picture, testsupport::ReadBytes(path)));
+        }
+        testsupport::WriteBytes(dir / L"test.zip", ziptest::BuildZip(entries));
+        CPaintManagerUI::SetResourcePath(dir.Path());
+        CPaintManagerUI::AddMultiLanguageString(5000, L"Hello");
+    }
+    ~ScratchSkin()
+    {
+        CPaintManagerUI::Term();
+        CPaintManagerUI::RemoveAllMultiLanguageString();
+        CPaintManagerUI::SetResourcePath(L"");
+    }
+    testsupport::ScratchDir dir;
+};
+
+class TestWindow : public WindowImplBase {
+public:
+    std::vector<std::wstring> notes;
+    std::vector<WPARAM> keys;
+    int windowInits = 0;
+    int timers = 0;
+    int destroyed = 0;
+    bool consumeKeys = true;
+    bool boxSelectedAtClick = true;
+    HWND ownerAtTimer = nullptr;
+    bool ownerEnabledAtTimer = true;
+
+    HWND Open(HWND owner = nullptr, DWORD style = WS_POPUP | WS_VISIBLE)
+    {
+        return Create(owner, L"Test page", style, 0);
+    }
+
+protected:
+    const wchar_t* GetWindowClassName() const override { return L"ZylToolkitTestWindow"; }
+    std::wstring GetSkinFile() override { return L"TestPage.xml"; }
+    std::wstring GetZIPFileName() const override { return L"test.zip"; }
+
+    void Notify(TNotifyUI& msg) override
+    {
+        if (msg.sType == L"windowinit") {
+            ++windowInits;
+            return;
+        }
+        if (msg.pSender && msg.pSender->GetName() == L"Box" && msg.sType == L"click")
+            boxSelectedAtClick = static_cast<CCheckBoxUI*>(msg.pSender)->IsSelected();
+        notes.push_back(msg.sType + L":" + (msg.pSender ? msg.pSender->GetName() : L""));
+    }
+    LRESULT ResponseDefaultKeyEvent(WPARAM key) override
+    {
+        keys.push_back(key);
+        return consumeKeys;
+    }
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override
+    {
+        if (message == WM_TIMER) {
+            ++timers;
+            KillTimer(GetHWND(), wParam);
+            ownerAtTimer = GetWindow(GetHWND(), GW_OWNER);
+            ownerEnabledAtTimer = IsWindowEnabled(ownerAtTimer) != FALSE;
+            Close(static_cast<UINT>(wParam));
+        }
+        handled = FALSE;
+        return 0;
+    }
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override
+    {
+        ++destroyed;
+        handled = FALSE;
+        return 0;
+    }
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL& handled) override
+    {
+        return CaptionHitTest(lParam, {L"Label"});
+    }
+};
+
+struct RtfSource {
+    std::string rtf;
+    std::size_t at = 0;
+};
+
+DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* read)
+{
+    auto* source = reinterpret_cast<RtfSource*>(cookie);
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(wanted), source->rtf.size() - source->at);
+    memcpy(buffer, source->rtf.data() + source->at, n);
+    source->at += n;
+    *read = static_cast<LONG>(n);
+    return 0;
+}
+
+LRESULT HitTest(HWND hwnd, int x, int y)
+{
+    POINT point = {x, y};
+    ClientToScreen(hwnd, &point);
+    return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+}
+
+} // namespace
+
+TEST(SkinWindow, BuildsTheLayoutsControlsAndNamesTheirWindows)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    CPaintManagerUI& manager = window.m_PaintManager;
+
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(400, client.right);
+    EXPECT_EQ(300, client.bottom);
+    EXPECT_EQ(L"TestPage.xml", GetLayoutName(hwnd));
+
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* kind;
+    };
+    for (const Case& c : {Case{L"Back", L"Control"}, Case{L"Title", L"Label"}, Case{L"Go", L"Button"},
+                          Case{L"Box", L"CheckBox"}, Case{L"Path", L"Edit"}, Case{L"Rich", L"RichEdit"},
+                          Case{L"Bar", L"Progress"}, Case{L"Tree", L"TreeView"}}) {
+        SCOPED_TRACE(c.name);
+        CControlUI* control = manager.FindControl(c.name);
+        ASSERT_NE(nullptr, control);
+        EXPECT_STREQ(c.kind, control->GetClass());
+        EXPECT_EQ(c.name, GetLayoutName(control->GetHWND()));
+        EXPECT_EQ(control->GetHWND(), testsupport::FindControl(hwnd, c.name));
+    }
+    // Names are exact; a missing control is null, and so is one of another kind.
+    EXPECT_EQ(nullptr, manager.FindControl(L"go"));
+    EXPECT_EQ(nullptr, manager.FindControl(L"Missing"));
+    EXPECT_EQ(nullptr, manager.FindControl<CEditUI>(L"Go"));
+    EXPECT_NE(nullptr, manager.FindControl<CEditUI>(L"Path"));
+
+    // Texts by number, with the literal text where the table has none.
+    EXPECT_EQ(L"Hello", manager.FindControl(L"Title")->GetText());
+    EXPECT_EQ(L"Hello", testsupport::WindowText(manager.FindControl(L"Title")->GetHWND()));
+    EXPECT_EQ(L"literal", manager.FindControl(L"Untitled")->GetText());
+    EXPECT_FALSE(IsWindowVisible(manager.FindControl(L"Hidden")->GetHWND()));
+    EXPECT_TRUE(IsWindowVisible(manager.FindControl(L"Go")->GetHWND()));
+}
+
+TEST(SkinWindow, SendsWindowInitOnceAfterTheFirstPaintOfAShownWindow)
+{
+    ScratchSkin skin;
+    TestWindow shown;
+    ASSERT_NE(nullptr, shown.Open());
+    EXPECT_TRUE(PumpMessagesUntil([&] { return shown.windowInits > 0; }));
+    InvalidateRect(shown.GetHWND(), nullptr, TRUE);
+    UpdateWindow(shown.GetHWND());
+    PumpMessagesUntil([] { return false; }, 200);
+    EXPECT_EQ(1, shown.windowInits);
+
+    // Silent runs: the window exists but is never shown, nor started by a paint.
+    CWindowWnd::SetNeverShow(true);
+    TestWindow hidden;
+    HWND hwnd = hidden.Open();
+    hidden.ShowWindow(true);
+    CWindowWnd::SetNeverShow(false);
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    SendMessageW(hwnd, WM_PAINT, 0, 0);
+    PumpMessagesUntil([] { return false; }, 200);
+    EXPECT_EQ(0, hidden.windowInits);
+}
+
+TEST(SkinWindow, ButtonsAndCheckBoxesNotifyClicksWithTheOldStateFirst)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    HWND go = testsupport::FindControl(hwnd, L"Go");
+    HWND box = testsupport::FindControl(hwnd, L"Box");
+
+    testsupport::Click(go);
+    testsupport::Click(box);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window.notes.size() >= 3; }));
+    EXPECT_EQ((std::vector<std::wstring>{L"click:Go", L"click:Box", L"selectchanged:Box"}),
+              std::vector<std::wstring>(window.notes.end() - 3, window.notes.end()));
+    EXPECT_FALSE(window.boxSelectedAtClick);
+    EXPECT_EQ(BST_CHECKED, SendMessageW(box, BM_GETCHECK, 0, 0));
+    SendMessageW(box, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_FALSE(window.m_PaintManager.FindControl<CCheckBoxUI>(L"Box")->GetCheck());
+
+    // Handlers attached to the control see the click first and may stop it.
+    struct Handler {
+        int calls = 0;
+        bool OnGo(void*) { return ++calls > 1; }
+    } handler;
+    window.m_PaintManager.FindControl(L"Go")->OnNotify += MakeDelegate(&handler, &Handler::OnGo);
+    window.notes.clear();
+    testsupport::Click(go);
+    testsupport::Click(go);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return handler.calls == 2; }));
+    EXPECT_EQ(std::vector<std::wstring>{L"click:Go"}, window.notes);
+    window.m_PaintManager.FindControl(L"Go")->OnNotify -= MakeDelegate(&handler, &Handler::OnGo);
+    testsupport::Click(go);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window.notes.size() == 2; }));
+    EXPECT_EQ(2, handler.calls);
+}
+
+TEST(SkinWindow, EveryChangeOfAnEditsTextIsNotifiedAtOnce)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    ASSERT_NE(nullptr, window.Open());
+    auto* edit = window.m_PaintManager.FindControl<CEditUI>(L"Path");
+    edit->SetText(L"C:\\Program Files\\Tools");
+    ASSERT_EQ(1u, window.notes.size());
+    EXPECT_EQ(L"textchanged:Path", window.notes[0]);
+    EXPECT_EQ(L"C:\\Program Files\\Tools", edit->GetText());
+
+    // Typed text, as a user's keys arrive.
+    SendMessageW(edit->GetHWND(), EM_SETSEL, 0, -1);
+    PostMessageW(edit->GetHWND(), WM_CHAR, L'D', 1);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window.notes.size() == 2; }));
+    EXPECT_EQ(L"D", edit->GetText());
+}
+
+TEST(SkinWindow, EnterAndEscapeReachTheWindowWhereverTheFocusIs)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    HWND edit = testsupport::FindControl(hwnd, L"Path");
+    for (HWND target : {edit, hwnd}) {
+        window.keys.clear();
+        testsupport::PressKey(target, VK_RETURN);
+        testsupport::PressKey(target, VK_ESCAPE);
+        testsupport::PressKey(target, VK_F5);
+        PumpMessagesUntil([] { return false; }, 200);
+        EXPECT_EQ((std::vector<WPARAM>{VK_RETURN, VK_ESCAPE}), window.keys);
+    }
+}
+
+TEST(SkinWindow, ModalRunDisablesTheOwnerAndReturnsTheCloseResult)
+{
+    ScratchSkin skin;
+    TestWindow owner;
+    ASSERT_NE(nullptr, owner.Open());
+    TestWindow modal;
+    ASSERT_NE(nullptr, modal.Open(owner.GetHWND()));
+    // The modal window closes itself from its timer, with the timer's number.
+    SetTimer(modal.GetHWND(), 7, 50, nullptr);
+    EXPECT_EQ(7u, modal.ShowModal());
+    EXPECT_EQ(1, modal.timers);
+    EXPECT_EQ(owner.GetHWND(), modal.ownerAtTimer);
+    EXPECT_FALSE(modal.ownerEnabledAtTimer);
+    EXPECT_TRUE(IsWindowEnabled(owner.GetHWND()));
+    EXPECT_EQ(nullptr, modal.GetHWND());
+    EXPECT_EQ(1, modal.destroyed);
+}
+
+TEST(SkinWindow, AQuitMessageEndsAModalRunAndIsPassedOn)
+{
+    ScratchSkin skin;
+    TestWindow owner;
+    ASSERT_NE(nullptr, owner.Open());
+    TestWindow modal;
+    ASSERT_NE(nullptr, modal.Open(owner.GetHWND()));
+    PostQuitMessage(3);
+    EXPECT_EQ(0u, modal.ShowModal());
+    EXPECT_TRUE(IsWindowEnabled(owner.GetHWND()));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(3u, msg.wParam);
+}
+
+TEST(SkinWindow, TreeItemsShowTheirBoxPictureAndReportClicksOnIt)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    auto* tree = window.m_PaintManager.FindControl<CTreeViewUI>(L"Tree");
+    ASSERT_NE(nullptr, tree);
+
+    // Items made before they have a place; the child is added to its parent
+    // before the parent reaches the tree.
+    auto* parent = new CTreeNodeUI();
+    parent->SetItemText(L"Tools");
+    auto* child = new CTreeNodeUI();
+    child->SetItemText(L"Help");
+    parent->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeHalfChecked));
+    child->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
+    parent->Add(child);
+    tree->Add(parent);
+    auto* late = new CTreeNodeUI();
+    late->SetItemText(L"Samples");
+    parent->Add(late);
+    late->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+
+    ASSERT_EQ(3, tree->GetCount());
+    EXPECT_EQ(parent, tree->GetItemAt(0));
+    EXPECT_EQ(child, tree->GetItemAt(1));
+    EXPECT_EQ(late, tree->GetItemAt(2));
+    EXPECT_EQ(parent, child->GetParentNode());
+    EXPECT_EQ(child, child->GetCheckBox()->GetParent());
+
+    HWND native = tree->GetHWND();
+    auto pictureOf = [native](CTreeNodeUI* node) {
+        return (TreeView_GetItemState(native, node->GetNativeItem(), TVIS_STATEIMAGEMASK) >> 12) & 0xF;
+    };
+    const UINT half = pictureOf(parent);
+    const UINT unchecked = pictureOf(child);
+    const UINT checked = pictureOf(late);
+    EXPECT_NE(0u, half);
+    EXPECT_NE(0u, unchecked);
+    EXPECT_NE(0u, checked);
+    EXPECT_NE(half, unchecked);
+    EXPECT_NE(half, checked);
+    EXPECT_NE(unchecked, checked);
+
+    struct Handler {
+        CControlUI* sender = nullptr;
+        bool OnBox(void* param)
+        {
+            sender = static_cast<TNotifyUI*>(param)->pSender;
+            return true;
+        }
+    } handler;
+    child->GetCheckBox()->OnNotify += MakeDelegate(&handler, &Handler::OnBox);
+    TreeView_SelectItem(native, child->GetNativeItem());
+    window.notes.clear();
+    testsupport::PressKey(native, VK_SPACE);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !window.notes.empty(); }));
+    EXPECT_EQ(child->GetCheckBox(), handler.sender);
+    EXPECT_EQ(L"click:", window.notes[0]);
+    // The box shows only what the page sets.
+    EXPECT_EQ(unchecked, pictureOf(child));
+    child->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+    EXPECT_EQ(checked, pictureOf(child));
+}
+
+TEST(SkinWindow, ProgressKeepsItsValueInItsRangeAndShowsItOutside)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    ASSERT_NE(nullptr, window.Open());
+    auto* bar = window.m_PaintManager.FindControl<CProgressUI>(L"Bar");
+    bar->SetMaxValue(200);
+    bar->SetValue(50);
+    EXPECT_EQ(50, SendMessageW(bar->GetHWND(), PBM_GETPOS, 0, 0));
+    EXPECT_EQ(200, SendMessageW(bar->GetHWND(), PBM_GETRANGE, FALSE, 0));
+    bar->SetValue(500);
+    EXPECT_EQ(200, bar->GetValue());
+    bar->SetValue(-5);
+    EXPECT_EQ(0, SendMessageW(bar->GetHWND(), PBM_GETPOS, 0, 0));
+}
+
+TEST(SkinWindow, RichEditLoadsRtf)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    ASSERT_NE(nullptr, window.Open());
+    auto* rich = window.m_PaintManager.FindControl<CRichEditUI>(L"Rich");
+    RtfSource source;
+    source.rtf = "{\\rtf1\\ansi Terms {\\b of use}\\par}";
+    EDITSTREAM stream = {};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = ReadRtf;
+    rich->SetReadOnly(true);
+    EXPECT_GT(rich->StreamIn(SF_RTF, stream), 0);
+    EXPECT_EQ(0u, rich->GetText().find(L"Terms of use"));
+    EXPECT_TRUE(GetWindowLongW(rich->GetHWND(), GWL_STYLE) & ES_READONLY);
+}
+
+TEST(SkinWindow, TheCaptionDragsExceptOverClickableClasses)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    EXPECT_EQ(HTCAPTION, HitTest(hwnd, 350, 20));  // the background picture
+    EXPECT_EQ(HTCLIENT, HitTest(hwnd, 20, 20));    // a label, clickable here
+    EXPECT_EQ(HTCLIENT, HitTest(hwnd, 350, 150));  // below the caption
+}
+
+TEST(SkinWindow, TheArchiveIsNotHeldOpenWhileItsWindowsLive)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    ASSERT_NE(nullptr, window.Open());
+    PumpMessagesUntil([&] { return window.windowInits > 0; });
+    // The payload folder of an extracted installer can go at exit.
+    EXPECT_TRUE(DeleteFileW((skin.dir / L"test.zip").c_str()));
+
+    // Once the skin is released, a window that cannot read its layout is
+    // not created, and its work (OnDestroy) never starts.
+    CPaintManagerUI::Term();
+    TestWindow broken;
+    EXPECT_EQ(nullptr, broken.Open());
+    EXPECT_EQ(0, broken.destroyed);
+}
+
+TEST(SkinWindow, ADestroyedObjectTakesItsWindowWithIt)
+{
+    ScratchSkin skin;
+    HWND hwnd = nullptr;
+    int destroyed = -1;
+    {
+        TestWindow window;
+        hwnd = window.Open();
+        ASSERT_NE(nullptr, hwnd);
+        destroyed = window.destroyed;
+    }
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(0, destroyed);
+}

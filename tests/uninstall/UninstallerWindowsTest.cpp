@@ -1,0 +1,247 @@
+// The uninstaller's pages under the build's virtual display, driven from
+// outside as a user would: the tree of installed components, a partial
+// removal through the confirmation, the progress and the finish page, and
+// the ways of leaving without removing anything.
+//
+// With ZYL_SCREENSHOT_DIR set (tools/uninstaller-screenshots.sh) the run
+// stops at each page until a screenshot of it has been taken.
+#include "tests/support/RunProgram.h"
+#include "tests/support/WindowDriver.h"
+#include "tests/uninstall/ProductFootprint.h"
+#include "uninstall/UninstallExitCode.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::Click;
+using testsupport::FindControl;
+using testsupport::PressKey;
+using testsupport::WaitForProcessWindow;
+using uninstalltest::FootprintOptions;
+using uninstalltest::ProductFootprint;
+
+std::wstring ScreenshotDir()
+{
+    wchar_t dir[MAX_PATH] = {};
+    return GetEnvironmentVariableW(L"ZYL_SCREENSHOT_DIR", dir, MAX_PATH) ? std::wstring(dir) : std::wstring();
+}
+
+// Lets the screenshot script shoot the window: "<name>.ready" holds the
+// window's place on the screen, and the run goes on once "<name>.png" is
+// there.
+void Snapshot(HWND window, const std::wstring& name)
+{
+    const std::wstring dir = ScreenshotDir();
+    if (dir.empty() || !window)
+        return;
+    // The pointer away from the window, so that no tooltip shows.
+    SetCursorPos(0, 0);
+    Sleep(700);
+    RECT rc;
+    GetWindowRect(window, &rc);
+    const std::string place = std::to_string(rc.right - rc.left) + "x" + std::to_string(rc.bottom - rc.top) + "+" +
+                              std::to_string(rc.left) + "+" + std::to_string(rc.top) + "\n";
+    testsupport::WriteBytes(dir + L"\\" + name + L".ready", place);
+    for (int waited = 0; waited < 600 && !testsupport::Exists(dir + L"\\" + name + L".png"); ++waited)
+        Sleep(100);
+}
+
+HTREEITEM Item(HWND tree, UINT relation, HTREEITEM from = nullptr)
+{
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+}
+
+UINT BoxPicture(HWND tree, HTREEITEM item)
+{
+    return (static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item),
+                                           TVIS_STATEIMAGEMASK)) >> 12) & 0xF;
+}
+
+// Presses an item's box, as the space key on the selected item does.
+void ToggleItem(HWND tree, HTREEITEM item)
+{
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    PressKey(tree, VK_SPACE);
+    Sleep(300);
+}
+
+class UninstallerWindows : public ::testing::Test {
+protected:
+    void Start(bool slowCore = false)
+    {
+        FootprintOptions options;
+        options.slowCore = slowCore || !ScreenshotDir().empty();
+        product = std::make_unique<ProductFootprint>(options);
+        product->Install(testsupport::ProgramDir() + L"\\Uninstall.exe",
+                         testsupport::ProgramDir() + L"\\ZylInstallRes.zip");
+        ASSERT_FALSE(HasFailure());
+        process = testsupport::StartProgram(product->Uninstaller(), L"");
+        ASSERT_TRUE(process);
+        main = WaitForProcessWindow(GetProcessId(process.Get()), L"ZylUninstallMain");
+        ASSERT_NE(main, nullptr);
+        tree = FindControl(main, L"TreeViewUI");
+        ASSERT_NE(tree, nullptr);
+    }
+    void TearDown() override
+    {
+        if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.Get(), 1);
+    }
+
+    HWND Window(const wchar_t* className)
+    {
+        return WaitForProcessWindow(GetProcessId(process.Get()), className);
+    }
+    DWORD ExitCode() { return testsupport::WaitForExitCode(process, 30000); }
+
+    std::unique_ptr<ProductFootprint> product;
+    UniqueHandle process;
+    HWND main = nullptr;
+    HWND tree = nullptr;
+};
+
+TEST_F(UninstallerWindows, RemovingSomeComponentsKeepsTheRestAndTheUninstaller)
+{
+    Start();
+    ASSERT_FALSE(HasFailure());
+    // The visible components as a tree: "Suite" with "Core" and "Docs"
+    // (the hidden "Helper" below "Core" has no item).
+    const HTREEITEM suite = Item(tree, TVGN_ROOT);
+    const HTREEITEM core = Item(tree, TVGN_CHILD, suite);
+    const HTREEITEM docs = Item(tree, TVGN_NEXT, core);
+    ASSERT_TRUE(suite && core && docs);
+    EXPECT_EQ(Item(tree, TVGN_NEXT, docs), nullptr);
+    EXPECT_EQ(Item(tree, TVGN_CHILD, core), nullptr);
+    EXPECT_EQ(Item(tree, TVGN_NEXT, suite), nullptr);
+    const UINT checked = BoxPicture(tree, core);
+    EXPECT_EQ(BoxPicture(tree, suite), checked);
+    EXPECT_EQ(BoxPicture(tree, docs), checked);
+
+    ToggleItem(tree, docs);
+    const UINT unchecked = BoxPicture(tree, docs);
+    EXPECT_NE(unchecked, checked);
+    EXPECT_EQ(BoxPicture(tree, core), checked);
+    const UINT half = BoxPicture(tree, suite);
+    EXPECT_NE(half, checked);
+    EXPECT_NE(half, unchecked);
+    Snapshot(main, L"uninstall-main");
+
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND confirm = Window(L"ZylUninstallMessageBox");
+    ASSERT_NE(confirm, nullptr);
+    Snapshot(confirm, L"uninstall-confirm");
+    // Enter answers 6, which goes on with the removal of some components.
+    PressKey(confirm, VK_RETURN);
+    if (!ScreenshotDir().empty())
+        Snapshot(Window(L"ZylUninstallProcess"), L"uninstall-progress");
+    HWND finish = Window(L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    Snapshot(finish, L"uninstall-finish");
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
+
+    EXPECT_EQ(product->Remaining(),
+              (std::vector<std::wstring>{product->DocsFile(), product->DocsFolder(), product->UninstallLinkFolder(),
+                                         product->InfoFolder(), product->InfoParent(), L"Uninstall entry"}));
+    EXPECT_TRUE(testsupport::Exists(product->Uninstaller()));
+    ZylUninstallIniLog reread(product->LogPath(), false);
+    EXPECT_EQ(reread.GetEntries(), std::vector<std::wstring>{uninstalltest::EntryName(L"DocsAlias")});
+}
+
+TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
+{
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
+    Start(true);
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+    ASSERT_FALSE(HasFailure());
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND confirm = Window(L"ZylUninstallMessageBox");
+    ASSERT_NE(confirm, nullptr);
+    Click(FindControl(confirm, L"ButtonOk"));
+    HWND progress = Window(L"ZylUninstallProcess");
+    ASSERT_NE(progress, nullptr);
+    // Once the removal runs: the slow uninstall program has started.
+    for (int waited = 0; waited < 100 && !testsupport::Exists(product->SlowProgramRecord()); ++waited)
+        Sleep(50);
+    ASSERT_TRUE(testsupport::Exists(product->SlowProgramRecord()));
+    testsupport::CloseFromSystemMenu(progress);
+    HWND finish = Window(L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product->WaitForSelfRemoval(20000));
+    EXPECT_EQ(product->Remaining(), std::vector<std::wstring>{});
+}
+
+// Started the way Windows starts it: Wine's "uninstaller --remove" runs the
+// entry's "UninstallString", quoted path and all; the user confirms the
+// whole removal with Enter.
+TEST(UninstallerStartedByWindows, RemovesTheWholeProduct)
+{
+    ProductFootprint product;
+    product.Install(testsupport::ProgramDir() + L"\\Uninstall.exe", testsupport::ProgramDir() + L"\\ZylInstallRes.zip");
+    ASSERT_FALSE(HasFailure());
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    // It waits for the program it started.
+    UniqueHandle wine = testsupport::StartProgram(std::wstring(system) + L"\\uninstaller.exe", L"--remove " + product.Key());
+    ASSERT_TRUE(wine);
+    HWND main = nullptr;
+    for (int waited = 0; waited < 200 && !main; ++waited, Sleep(50))
+        main = FindWindowW(L"ZylUninstallMain", nullptr);
+    ASSERT_NE(main, nullptr);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(main, &processId);
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    ASSERT_TRUE(process);
+
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND question = WaitForProcessWindow(processId, L"ZylUninstallMessageBox");
+    ASSERT_NE(question, nullptr);
+    PressKey(question, VK_RETURN);
+    HWND finish = WaitForProcessWindow(processId, L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(testsupport::WaitForExitCode(process, 30000), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_EQ(testsupport::WaitForExitCode(wine, 30000), 0u);
+    EXPECT_TRUE(product.WaitForSelfRemoval(20000));
+    EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
+}
+
+TEST_F(UninstallerWindows, LeavingTheMainPageRemovesNothing)
+{
+    Start();
+    ASSERT_FALSE(HasFailure());
+    Click(FindControl(main, L"ButtonCancel"));
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product->Entry().Exists());
+    EXPECT_TRUE(testsupport::Exists(product->AppFolder() + L"\\core.exe"));
+    EXPECT_EQ(product->Trace(), "");
+}
+
+TEST_F(UninstallerWindows, NothingChosenAndConfirmedEndsWith2)
+{
+    Start();
+    ASSERT_FALSE(HasFailure());
+    Click(FindControl(main, L"OptionSelAll"));
+    Sleep(300);
+    const HTREEITEM suite = Item(tree, TVGN_ROOT);
+    const HTREEITEM core = Item(tree, TVGN_CHILD, suite);
+    EXPECT_EQ(BoxPicture(tree, suite), BoxPicture(tree, core));
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND question = Window(L"ZylUninstallMessageBox");
+    ASSERT_NE(question, nullptr);
+    Click(FindControl(question, L"ButtonOk"));
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNothingChosen));
+    EXPECT_TRUE(product->Entry().Exists());
+    EXPECT_EQ(product->Trace(), "");
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "toolkit/SkinText.h"
+
+#include <boost/format.hpp>
+
+#include <cwchar>
+#include <cwctype>
+
+std::wstring FillPlaceholders(const std::wstring& text, const std::vector<std::wstring>& args)
+{
+    std::wstring out;
+    std::size_t next = 0;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(L"%s", from);
+        if (at == std::wstring::npos)
+            break;
+        out.append(text, from, at - from);
+        if (next < args.size())
+            out += args[next++];
+        from = at + 2;
+    }
+    out.append(text, from, std::wstring::npos);
+    return out;
+}
+
+namespace {
+
+// Skips up to two digits; false when a third follows.
+bool SkipShortNumber(const std::wstring& text, std::size_t& i)
+{
+    int digits = 0;
+    while (i < text.size() && std::iswdigit(text[i])) {
+        ++i;
+        if (++digits > 2)
+            return false;
+    }
+    return true;
+}
+
+// True when the format holds exactly one floating-point conversion.
+bool IsSingleFloatFormat(const std::wstring& format)
+{
+    int conversions = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != L'%')
+            continue;
+        ++i;
+        if (i < format.size() && format[i] == L'%')
+            continue;
+        while (i < format.size() && std::wcschr(L"-+ #0", format[i]) && format[i] != L'\0')
+            ++i;
+        if (!SkipShortNumber(format, i))
+            return false;
+        if (i < format.size() && format[i] == L'.') {
+            ++i;
+            if (!SkipShortNumber(format, i))
+                return false;
+        }
+        if (i < format.size() && format[i] == L'l')
+            ++i;
+        if (i >= format.size() || !std::wcschr(L"fFeEgG", format[i]) || format[i] == L'\0')
+            return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+
+} // namespace
+
+std::wstring FormatSkinNumber(const std::wstring& format, double value, std::size_t maxLength)
+{
+    if (!IsSingleFloatFormat(format))
+        return format.substr(0, maxLength);
+    // Widths and precisions of two digits keep any double within the buffer.
+    wchar_t buffer[1024];
+    const int written = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format.c_str(), value);
+    if (written < 0)
+        return format.substr(0, maxLength);
+    return std::wstring(buffer, static_cast<std::size_t>(written)).substr(0, maxLength);
+}
+
+std::wstring FormatSkinText(const std::wstring& format, const std::wstring& argument)
+{
+    try {
+        boost::wformat formatter(format);
+        if (formatter.expected_args() != 1)
+            return format;
+        formatter % argument;
+        return formatter.str();
+    } catch (const boost::io::format_error&) {
+        return format;
+    }
+}
