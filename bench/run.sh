@@ -10,11 +10,12 @@
 #   bash bench/run.sh [--rounds N] [--variants base,files,bytes] [--work DIR]
 #
 # Payloads, packages and installers are made once into the work folder
-# (default build/bench, about 5 GB with all variants) and reused while their
-# parameters stay the same; the first run takes long (7zz and makensis pack
-# the 1 GB variant for several minutes). Needs a build of the tests
-# (bash tools/test.sh); installs Debian's nsis when it is missing. The
-# results are printed and kept in results.txt of the work folder.
+# (default build/bench; about 3 GB with all variants, and 1 GB more while a
+# round of the largest runs) and reused while their parameters stay the
+# same; the first run takes long (7zz and makensis pack the 1 GB variant for
+# many minutes). Needs a build of the tests (bash tools/test.sh); installs
+# Debian's nsis when it is missing. The results are printed and kept in
+# results.txt of the work folder.
 set -Eeuo pipefail
 trap 'printf "bench: failed (status %s) at line %s: %s\n" "$?" "$LINENO" "$BASH_COMMAND" >&2' ERR
 
