@@ -206,6 +206,7 @@ bool ZylUninstallIniLog::ReadConverted(const std::string& bytes, std::wstring (*
 
 bool ZylUninstallIniLog::ReadLocale(const std::string& bytes, bool opened)
 {
+    readAs936_ = false;
     try {
         if (!opened) {
             throw ini_parser_error("cannot open file", "", 0);
@@ -227,7 +228,8 @@ bool ZylUninstallIniLog::ReadLocale(const std::string& bytes, bool opened)
     }
     // The ANSI code page could not read it: files written on a Chinese
     // system are read through code page 936.
-    return ReadConverted(bytes, &Cp936ToWide);
+    readAs936_ = ReadConverted(bytes, &Cp936ToWide);
+    return readAs936_;
 }
 
 const ZylUninstallIniLog::Tree* ZylUninstallIniLog::Entry(const std::wstring& name) const
@@ -361,7 +363,7 @@ bool ZylUninstallIniLog::WriteLocale(const std::wstring& target)
         }
         text += c;
     }
-    switch (WriteFileBytes(target, codec_.Encode(text))) {
+    switch (WriteFileBytes(target, readAs936_ ? WideToCp936(text) : codec_.Encode(text))) {
     case FileWriteResult::Written: return true;
     case FileWriteResult::CannotOpen:
         GetInstallLog()->Warning(L"write isu log error: %ls", L"cannot open file");
