@@ -319,10 +319,21 @@ bool ZylUninstallIniLog::IsEmpty()
 
 void ZylUninstallIniLog::Save()
 {
-    const std::wstring& target = alternate_ && !backupPath_.empty() ? backupPath_ : path_;
+    const bool toBackup = alternate_ && !backupPath_.empty();
+    const std::wstring& target = toBackup ? backupPath_ : path_;
     const bool written = utf8_ ? WriteUtf8(target) : WriteLocale(target);
     if (written && !backupPath_.empty()) {
         alternate_ = !alternate_;
+        // A file without entries does not count as read, so an emptied log
+        // would come back as its twin's older entries: empty the twin too.
+        if (content_.empty()) {
+            const std::wstring& twin = toBackup ? path_ : backupPath_;
+            if (utf8_) {
+                WriteUtf8(twin);
+            } else {
+                WriteLocale(twin);
+            }
+        }
     }
 }
 

@@ -110,6 +110,27 @@ TEST(ZylUninstallIniLog, SavesAlternateBetweenTheFileAndItsTwin)
     EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=3"));
 }
 
+TEST(ZylUninstallIniLog, AnEmptiedLogDoesNotReadBackAsItsTwin)
+{
+    for (bool utf8 : {true, false}) {
+        ScratchDir dir;
+        {
+            ZylUninstallIniLog log(dir / L"p.isu", utf8);
+            log.BeginEntry(L"E", false);
+            log.SetValue(L"k", L"1");
+            log.Save();
+            log.BeginEntry(L"F", false);
+            log.SetValue(L"k", L"2");
+            log.Save();
+            log.RemoveEntry(L"E");
+            log.RemoveEntry(L"F");
+            log.Save();
+        }
+        ZylUninstallIniLog reread(dir / L"p.isu", utf8);
+        EXPECT_TRUE(reread.GetEntries().empty()) << "utf8 " << utf8;
+    }
+}
+
 TEST(ZylUninstallIniLog, AFailedSaveKeepsTheAlternation)
 {
     ScratchDir dir;
