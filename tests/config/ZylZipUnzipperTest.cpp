@@ -441,16 +441,7 @@ TEST(ZylZipUnzipper, AnEntryNamedLikeADeviceIsWrittenToTheDevice)
     EXPECT_EQ("a", ReadBytes(dir / L"out\\a.txt"));
     EXPECT_EQ("b", ReadBytes(dir / L"out\\b.txt"));
     // Windows (and Wine) take these names for the null device: no file.
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((dir / L"out\\*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, find);
-    std::vector<std::wstring> names;
-    do
-        names.push_back(found.cFileName);
-    while (FindNextFileW(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::wstring>{L".", L"..", L"a.txt", L"b.txt", L"sub"}), names);
+    EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"sub"}), testsupport::FilesIn(dir / L"out"));
 }
 
 // Archives as Info-ZIP writes them on Linux: deflated, stored, and streamed

@@ -9,6 +9,7 @@
 //   build/wine-run.sh build/bin/ArchiveBench.exe zip|7z ARCHIVE FOLDER
 //     extracts the archive once into the folder (which must not exist) and
 //     prints the seconds it took; bench/run.sh times the readers so.
+#include "common/Handles.h"
 #include "config/Zyl7zUnzipper.h"
 #include "config/ZylInstallException.h"
 #include "config/ZylZipUnzipper.h"
@@ -40,8 +41,8 @@ std::uint64_t TreeBytes(const std::wstring& folder)
 {
     std::uint64_t total = 0;
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
+    FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find)
         return 0;
     do {
         const std::wstring name = found.cFileName;
@@ -51,8 +52,7 @@ std::uint64_t TreeBytes(const std::wstring& folder)
             total += TreeBytes(folder + L"\\" + name);
         else
             total += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &found));
     return total;
 }
 
