@@ -66,18 +66,7 @@ std::wstring DumpFolder(const std::wstring& folder)
     if (!IsDirectory(folder))
         return L"<none>\n";
     std::wstring text;
-    WIN32_FIND_DATAW entry;
-    std::vector<std::wstring> names;
-    FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &entry));
-    if (find) {
-        do {
-            const std::wstring name = entry.cFileName;
-            if (name != L"." && name != L"..")
-                names.push_back(name);
-        } while (FindNextFileW(find.Get(), &entry));
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::wstring& name : names) {
+    for (const std::wstring& name : testsupport::FilesIn(folder)) {
         const std::wstring path = folder + L"\\" + name;
         if (IsDirectory(path))
             text += name + L"\\\n" + DumpFolder(path);

@@ -49,7 +49,7 @@ ScratchDir::ScratchDir()
         throw std::runtime_error("cannot create a scratch folder");
 }
 
-static void RemoveTree(const std::wstring& dir)
+void RemoveTree(const std::wstring& dir)
 {
     WIN32_FIND_DATAW data;
     FindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &data));
