@@ -2,8 +2,6 @@
 
 #include "common/Handles.h"
 
-#include <windows.h>
-
 bool ReadFileBytes(const std::wstring& path, std::string& bytes)
 {
     bytes.clear();
@@ -41,14 +39,21 @@ FileWriteResult WriteFileBytes(const std::wstring& path, const std::string& byte
     if (!file) {
         return FileWriteResult::CannotOpen;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
+    return WriteAllBytes(file.Get(), bytes.data(), bytes.size()) ? FileWriteResult::Written : FileWriteResult::Failed;
+}
+
+bool WriteAllBytes(HANDLE file, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        // Blocks of at most 1 GB, which a DWORD count holds.
+        const DWORD block = size < (1u << 30) ? static_cast<DWORD>(size) : (1u << 30);
         DWORD written = 0;
-        if (!::WriteFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr)
-            || written == 0) {
-            return FileWriteResult::Failed;
+        if (!::WriteFile(file, bytes, block, &written, nullptr) || written == 0) {
+            return false;
         }
-        done += written;
+        bytes += written;
+        size -= written;
     }
-    return FileWriteResult::Written;
+    return true;
 }

@@ -1,5 +1,9 @@
 #pragma once
-// Whole-file reads and writes for the document and log files of this folder.
+// Whole-file reads and writes for the document and log files of this folder,
+// and the complete write of a block that the archive readers use.
+#include <windows.h>
+
+#include <cstddef>
 #include <string>
 
 // Reads the whole file. False when it cannot be opened or read.
@@ -8,3 +12,6 @@ enum class FileWriteResult { Written, CannotOpen, Failed };
 
 // Replaces the file's content (creating the file).
 FileWriteResult WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+// Writes all the bytes at the file's position. False when a write fails.
+bool WriteAllBytes(HANDLE file, const void* data, std::size_t size);

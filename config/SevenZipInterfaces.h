@@ -34,6 +34,7 @@ constexpr GUID IID_IInStream = InterfaceId(3, 0x03);
 constexpr GUID IID_IProgress = InterfaceId(0, 0x05);
 constexpr GUID IID_IArchiveExtractCallback = InterfaceId(6, 0x20);
 constexpr GUID IID_IInArchive = InterfaceId(6, 0x60);
+constexpr GUID IID_ISetProperties = InterfaceId(6, 0x03);
 
 constexpr GUID CLSID_FormatZip = FormatClassId(0x01);
 constexpr GUID CLSID_FormatRar = FormatClassId(0x03);
@@ -100,6 +101,12 @@ struct IInArchive : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetNumberOfArchiveProperties(UInt32* numProps) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetArchivePropertyInfo(UInt32 index, BSTR* name, PROPID* propID,
                                                              VARTYPE* varType) = 0;
+};
+
+// Settings of a handler, by name ("mt": the number of decoding threads).
+struct ISetProperties : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetProperties(const wchar_t* const* names, const PROPVARIANT* values,
+                                                    UInt32 numProps) = 0;
 };
 
 // The library's one entry point for handlers: "CreateObject".

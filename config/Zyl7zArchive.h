@@ -1,14 +1,22 @@
 #pragma once
 // The 7-Zip library, loaded at run time from a folder that the caller names.
-#include "common/Handles.h"
+//
+// Each library file is loaded once per process and kept until the process
+// ends: the library as built here leaks a thread-local slot each time it is
+// loaded and freed, so a process that made one object per archive operation
+// would die after about a thousand of them.
 #include "config/SevenZipInterfaces.h"
+
+#include <windows.h>
 
 #include <string>
 
 class Zyl7zArchive {
 public:
-    // Loads "7za.dll" from the folder, else "7z.dll". Throws ZylInstallException
-    // 16 when neither loads, 17 when the library has no "CreateObject".
+    // Loads "7za.dll" from the folder, else "7z.dll", unless this process
+    // has loaded that file already. Throws ZylInstallException 16 when
+    // neither loads, 17 when the library has no "CreateObject" (such a
+    // library is freed again).
     explicit Zyl7zArchive(const std::wstring& libraryFolder);
     virtual ~Zyl7zArchive();
     Zyl7zArchive(const Zyl7zArchive&) = delete;
@@ -19,6 +27,6 @@ protected:
     HRESULT CreateObject(const GUID& classId, const GUID& interfaceId, void** object) const;
 
 private:
-    UniqueModule module_;
+    // Of the library that the process keeps.
     sevenzip::CreateObjectFunc createObject_ = nullptr;
 };

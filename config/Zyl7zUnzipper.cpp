@@ -5,16 +5,30 @@
 #include "common/SharedConstants.h"
 #include "common/ZylInstallLog.h"
 #include "config/ArchiveItemPath.h"
+#include "config/BackgroundFileWriter.h"
+#include "config/FileBytes.h"
 #include "config/Zyl7zInStream.h"
 #include "config/ZylInstallException.h"
 
+#include <functional>
+#include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
-// The output stream of one extracted file.
+// The file of one extracted item, made and written by the jobs of the
+// background writer in turn.
+struct Zyl7zItemFile {
+    UniqueHandle handle;
+};
+
+// The output stream of one extracted file: the library's data is gathered
+// into blocks that the background writer writes in order.
 class Zyl7zOutStream final : public sevenzip::ISequentialOutStream {
 public:
-    explicit Zyl7zOutStream(HANDLE file) : file_(file) {}
+    using WriteBlock = std::function<bool(std::shared_ptr<std::vector<unsigned char>>)>;
+
+    explicit Zyl7zOutStream(WriteBlock writeBlock) : writeBlock_(std::move(writeBlock)) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
@@ -39,31 +53,41 @@ public:
 
     HRESULT STDMETHODCALLTYPE Write(const void* data, sevenzip::UInt32 size, sevenzip::UInt32* processedSize) override
     {
-        DWORD written = 0;
-        const bool ok = file_ && WriteFile(file_.Get(), data, size, &written, nullptr);
         if (processedSize)
-            *processedSize = written;
-        return ok ? S_OK : E_FAIL;
+            *processedSize = 0;
+        try {
+            if (!block_)
+                block_ = std::make_shared<std::vector<unsigned char>>();
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            block_->insert(block_->end(), bytes, bytes + size);
+            if (block_->size() >= kBlockSize && !Flush())
+                return E_ABORT;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        if (processedSize)
+            *processedSize = size;
+        return S_OK;
     }
 
-    HANDLE File() const { return file_.Get(); }
-
-    // Closes the file before the library lets go of the stream.
-    HRESULT Close()
+    // Hands the data gathered so far to the writer; false once it failed.
+    bool Flush()
     {
-        if (!file_)
-            return S_OK;
-        if (CloseHandle(file_.Release()))
-            return S_OK;
-        const DWORD error = GetLastError();
-        return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
+        if (!block_ || block_->empty())
+            return true;
+        return writeBlock_(std::exchange(block_, nullptr));
     }
 
 private:
+    // Large enough that the writer's calls are few, small enough that many
+    // blocks fit the writer's queue.
+    static constexpr std::size_t kBlockSize = 1u << 20;
+
     ~Zyl7zOutStream() = default;
 
     volatile LONG references_ = 1;
-    UniqueHandle file_;
+    WriteBlock writeBlock_;
+    std::shared_ptr<std::vector<unsigned char>> block_;
 };
 
 namespace {
@@ -119,6 +143,29 @@ HRESULT ReadItemIsDir(sevenzip::IInArchive* handler, sevenzip::UInt32 index, boo
     return S_OK;
 }
 
+// With more than one decoding thread the library decodes each block of a
+// solid stream into memory before it hands out the first item in it, so no
+// file is written while that block decodes; with one thread each item comes
+// as soon as it is decoded. The blocks are 64 to 256 MB at the usual
+// compression levels (four times the dictionary): an archive that unpacks
+// to no more than this holds one or two of them, which threads decode little
+// faster, and is read on one thread; a larger one on the library's threads.
+constexpr std::uint64_t kOneThreadUnpackedSize = 256u << 20;
+
+// A handler without the setting is left as it is.
+void DecodeOnOneThread(sevenzip::IInArchive* handler)
+{
+    ComPtr<sevenzip::ISetProperties> settings;
+    if (handler->QueryInterface(sevenzip::IID_ISetProperties, settings.PutVoid()) != S_OK || !settings)
+        return;
+    const wchar_t* const names[] = {L"mt"};
+    PROPVARIANT values[1];
+    PropVariantInit(&values[0]);
+    values[0].vt = VT_UI4;
+    values[0].ulVal = 1;
+    settings->SetProperties(names, values, 1);
+}
+
 void LogError(const std::wstring& prefix, const std::wstring& path)
 {
     GetInstallLog()->WriteError(prefix + path);
@@ -130,7 +177,6 @@ Zyl7zUnzipper::Zyl7zUnzipper(const std::wstring& libraryFolder) : Zyl7zArchive(l
 
 Zyl7zUnzipper::~Zyl7zUnzipper()
 {
-    CloseItemStream();
     if (handler_)
         handler_->Close();
 }
@@ -167,6 +213,8 @@ void Zyl7zUnzipper::Open(const std::wstring& archivePath)
     if (handler->Open(stream.Get(), nullptr, nullptr) != S_OK)
         ThrowInstallException(19, archivePath);
     handler_ = std::move(handler);
+    if (GetTotalSize() <= kOneThreadUnpackedSize)
+        DecodeOnOneThread(handler_.Get());
 }
 
 unsigned Zyl7zUnzipper::GetItemCount()
@@ -237,15 +285,26 @@ bool Zyl7zUnzipper::Extract(const sevenzip::UInt32* indices, sevenzip::UInt32 co
         SetError(k7zExtractFailed, archivePath_);
         return false;
     }
+    try {
+        writer_ = std::make_unique<BackgroundFileWriter>(k7zExtractFailed);
+    } catch (const std::exception&) {
+        // No memory or no thread for the writer.
+        LogError(SharedConstants::ExtractFileErrorPrefix, archivePath_);
+        SetError(k7zExtractFailed, archivePath_);
+        return false;
+    }
     targetFolder_ = AddBackslash(folder);
+    lastFolderMade_.clear();
     // The object lives on its owner's stack: this reference keeps the
     // library's releases from ever bringing the count to zero.
     AddRef();
     const HRESULT result = handler_->Extract(indices, count, 0, this);
     Release();
-    CloseItemStream();
+    const bool closed = CloseItemStream(nullptr);
+    writer_->Finish();
+    writer_.reset();
     targetFolder_.clear();
-    if (result != S_OK && errorCode_ == k7zNoError) {
+    if ((result != S_OK || !closed) && errorCode_ == k7zNoError) {
         LogError(SharedConstants::ExtractFileErrorPrefix, archivePath_);
         SetError(k7zExtractFailed, archivePath_);
     }
@@ -254,10 +313,18 @@ bool Zyl7zUnzipper::Extract(const sevenzip::UInt32* indices, sevenzip::UInt32 co
 
 void Zyl7zUnzipper::SetError(int code, const std::wstring& path)
 {
+    std::lock_guard<std::mutex> lock(errorLock_);
     if (errorCode_ != k7zNoError)
         return;
     errorCode_ = code;
     errorPath_ = path;
+}
+
+int Zyl7zUnzipper::FailWrite()
+{
+    LogError(SharedConstants::ExtractFileErrorPrefix, archivePath_);
+    SetError(k7zExtractFailed, archivePath_);
+    return k7zExtractFailed;
 }
 
 HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::QueryInterface(REFIID iid, void** object)
@@ -314,7 +381,9 @@ HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::GetStream(sevenzip::UInt32 index, seven
         return E_POINTER;
     *outStream = nullptr;
     try {
-        CloseItemStream();
+        // A file call that failed for an item before ends the extraction here.
+        if (!CloseItemStream(nullptr) || writer_->Failed())
+            return E_ABORT;
         itemDiskPath_.clear();
         itemIsDir_ = false;
         itemAttributesDefined_ = false;
@@ -364,62 +433,113 @@ HRESULT Zyl7zUnzipper::OpenItemStream(sevenzip::UInt32 index, sevenzip::ISequent
     }
 
     if (!IsSafeArchiveItemPath(path)) {
+        // The items before it are made first, as their failures come first.
+        writer_->Finish();
         LogError(SharedConstants::ExtractFileErrorPrefix, path);
         SetError(k7zExtractFailed, path);
         return E_ABORT;
     }
     const size_t lastSeparator = path.find_last_of(L"\\/");
-    if (lastSeparator != std::wstring::npos) {
-        const std::wstring folder = targetFolder_ + path.substr(0, lastSeparator);
-        if (!IsDirectory(folder) && !CreateDirectoryTree(folder)) {
-            SetError(k7zCannotCreateFolder, folder);
-            return E_ABORT;
-        }
-    }
+    const std::wstring folder =
+        lastSeparator == std::wstring::npos ? std::wstring() : targetFolder_ + path.substr(0, lastSeparator);
     itemDiskPath_ = targetFolder_ + path;
+    const std::wstring diskPath = itemDiskPath_;
 
+    // The file calls of the item run on the writer, in the items' order.
     if (itemIsDir_) {
-        if (!IsDirectory(itemDiskPath_) && !CreateDirectoryTree(itemDiskPath_)) {
-            LogError(SharedConstants::CreateDirErrorPrefix, itemDiskPath_);
-            SetError(k7zCannotCreateFolder, itemDiskPath_);
-            return E_ABORT;
-        }
-        return S_OK;
+        return writer_->Queue([this, folder, diskPath] {
+            if (!MakeItemFolder(folder))
+                return static_cast<int>(k7zCannotCreateFolder);
+            if (!IsDirectory(diskPath) && !CreateDirectoryTree(diskPath)) {
+                LogError(SharedConstants::CreateDirErrorPrefix, diskPath);
+                SetError(k7zCannotCreateFolder, diskPath);
+                return static_cast<int>(k7zCannotCreateFolder);
+            }
+            return 0;
+        }) ? S_OK : E_ABORT;
     }
 
-    if (FileExists(itemDiskPath_)) {
-        const DWORD attributes = GetFileAttributesW(itemDiskPath_.c_str());
-        SetFileAttributesW(itemDiskPath_.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (!DeleteFileW(itemDiskPath_.c_str()) && !MoveFileAside(itemDiskPath_))
-            LogError(SharedConstants::DeleteFileErrorPrefix, itemDiskPath_);
-    }
-    HANDLE file = CreateFileW(itemDiskPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        LogError(kCreateFileErrorPrefix, itemDiskPath_);
-        SetError(k7zCannotCreateFile, itemDiskPath_);
+    auto file = std::make_shared<Zyl7zItemFile>();
+    const bool queued = writer_->Queue([this, folder, diskPath, file] {
+        if (!MakeItemFolder(folder))
+            return static_cast<int>(k7zCannotCreateFolder);
+        // A new file is the common case, and costs one call.
+        file->handle.Reset(CreateFileW(diskPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file->handle)
+            return 0;
+        // An existing file is not written over but replaced.
+        if (FileExists(diskPath)) {
+            const DWORD attributes = GetFileAttributesW(diskPath.c_str());
+            SetFileAttributesW(diskPath.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+            if (!DeleteFileW(diskPath.c_str()) && !MoveFileAside(diskPath))
+                LogError(SharedConstants::DeleteFileErrorPrefix, diskPath);
+        }
+        file->handle.Reset(CreateFileW(diskPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file->handle) {
+            LogError(kCreateFileErrorPrefix, diskPath);
+            SetError(k7zCannotCreateFile, diskPath);
+            return static_cast<int>(k7zCannotCreateFile);
+        }
+        return 0;
+    });
+    if (!queued)
         return E_ABORT;
-    }
-    auto* stream = new (std::nothrow) Zyl7zOutStream(file);
-    if (!stream) {
-        CloseHandle(file);
+    auto* stream = new (std::nothrow) Zyl7zOutStream([this, file](std::shared_ptr<std::vector<unsigned char>> block) {
+        const std::size_t bytes = block->size();
+        return writer_->Queue(
+            [this, file, block = std::move(block)] {
+                return WriteAllBytes(file->handle.Get(), block->data(), block->size()) ? 0 : FailWrite();
+            },
+            bytes);
+    });
+    if (!stream)
         return E_OUTOFMEMORY;
-    }
     outStream_.Reset(stream);
+    itemFile_ = std::move(file);
     stream->AddRef();
     *outStream = stream;
     return S_OK;
 }
 
-HRESULT Zyl7zUnzipper::CloseItemStream()
+bool Zyl7zUnzipper::MakeItemFolder(const std::wstring& folder)
+{
+    // The items of one folder mostly follow each other: it is made once.
+    if (folder.empty() || folder == lastFolderMade_ || IsDirectory(folder) || CreateDirectoryTree(folder)) {
+        lastFolderMade_ = folder;
+        return true;
+    }
+    SetError(k7zCannotCreateFolder, folder);
+    return false;
+}
+
+bool Zyl7zUnzipper::CloseItemStream(const DWORD* attributes)
 {
     if (!outStream_)
-        return S_OK;
-    if (itemWriteTimeDefined_ && outStream_->File())
-        SetFileTime(outStream_->File(), nullptr, nullptr, &itemWriteTime_);
-    const HRESULT result = outStream_->Close();
-    outStream_.Reset();
-    return result;
+        return true;
+    const ComPtr<Zyl7zOutStream> stream = std::move(outStream_);
+    const std::shared_ptr<Zyl7zItemFile> file = std::move(itemFile_);
+    FILE_BASIC_INFO stamp = {};
+    if (itemWriteTimeDefined_) {
+        stamp.LastWriteTime.LowPart = itemWriteTime_.dwLowDateTime;
+        stamp.LastWriteTime.HighPart = static_cast<LONG>(itemWriteTime_.dwHighDateTime);
+    }
+    if (attributes)
+        stamp.FileAttributes = *attributes;
+    try {
+        const bool flushed = stream->Flush();
+        return writer_->Queue([this, file, stamp] {
+            // One call for the write time and the attributes; zeros leave a value as it is.
+            if (stamp.LastWriteTime.QuadPart || stamp.FileAttributes) {
+                FILE_BASIC_INFO info = stamp;
+                SetFileInformationByHandle(file->handle.Get(), FileBasicInfo, &info, sizeof info);
+            }
+            return CloseHandle(file->handle.Release()) ? 0 : FailWrite();
+        }) && flushed;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::PrepareOperation(sevenzip::Int32 askExtractMode)
@@ -432,22 +552,36 @@ HRESULT STDMETHODCALLTYPE Zyl7zUnzipper::SetOperationResult(sevenzip::Int32 opRe
 {
     try {
         const bool wroteFile = static_cast<bool>(outStream_);
-        const HRESULT closed = CloseItemStream();
         if (!extractMode_ || itemDiskPath_.empty())
-            return closed;
+            return CloseItemStream(nullptr) ? S_OK : E_ABORT;
+        const std::wstring diskPath = itemDiskPath_;
         if (opRes != sevenzip::kOperationOk) {
+            CloseItemStream(nullptr);
             // A file that failed its check must not pass for the item.
-            if (wroteFile)
-                DeleteFileW(itemDiskPath_.c_str());
-            LogError(SharedConstants::ExtractFileErrorPrefix, itemDiskPath_);
-            SetError(k7zExtractFailed, itemDiskPath_);
+            if (wroteFile) {
+                writer_->Queue([diskPath] {
+                    DeleteFileW(diskPath.c_str());
+                    return 0;
+                });
+            }
+            writer_->Finish();
+            LogError(SharedConstants::ExtractFileErrorPrefix, diskPath);
+            SetError(k7zExtractFailed, diskPath);
             return E_ABORT;
         }
-        if (itemAttributesDefined_) {
-            const DWORD attributes = itemAttributes_ & kSettableAttributes;
-            SetFileAttributesW(itemDiskPath_.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+        const DWORD settable = itemAttributes_ & kSettableAttributes;
+        const DWORD attributes = settable ? settable : FILE_ATTRIBUTE_NORMAL;
+        bool closed = true;
+        if (wroteFile) {
+            // A file takes its attributes with its write time, before it is closed.
+            closed = CloseItemStream(itemAttributesDefined_ ? &attributes : nullptr);
+        } else if (itemAttributesDefined_) {
+            writer_->Queue([diskPath, attributes] {
+                SetFileAttributesW(diskPath.c_str(), attributes);
+                return 0;
+            });
         }
-        return closed;
+        return closed && !writer_->Failed() ? S_OK : E_ABORT;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     } catch (...) {

@@ -6,12 +6,15 @@
 // ZylComError. Extraction failures do not throw: ExtractAll and ExtractItem
 // return false and GetErrorCode / GetErrorMessage tell the first one. An
 // object is used by one thread at a time; during Extract the library may
-// call the progress sink from its own threads.
+// call the progress sink from its own threads, and the files are made on a
+// thread of their own while the library decompresses (BackgroundFileWriter).
 #include "common/Handles.h"
 #include "config/SevenZipInterfaces.h"
 #include "config/Zyl7zArchive.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
 // Receives the extraction's progress: (archive path, true, total bytes to
@@ -36,7 +39,9 @@ enum Zyl7zError : int {
     k7zCannotCreateFile = 54,
 };
 
+class BackgroundFileWriter;
 class Zyl7zOutStream;
+struct Zyl7zItemFile;
 
 class Zyl7zUnzipper : public Zyl7zArchive, public sevenzip::IArchiveExtractCallback {
 public:
@@ -82,9 +87,19 @@ public:
 private:
     bool Extract(const sevenzip::UInt32* indices, sevenzip::UInt32 count, const std::wstring& folder);
     HRESULT OpenItemStream(sevenzip::UInt32 index, sevenzip::ISequentialOutStream** outStream);
-    HRESULT CloseItemStream();
-    // Keeps the first failure of the object's life.
+    // Hands the current item's last data and its closing, with its write
+    // time and the attributes when given, to the writer; false once the
+    // writer has failed.
+    bool CloseItemStream(const DWORD* attributes);
+    // Creates the folder an item lies in (none for an empty one); sets
+    // error 14 when it cannot be created. Called by the writer's jobs.
+    bool MakeItemFolder(const std::wstring& folder);
+    // Keeps the first failure of the object's life; the writer's jobs call
+    // it too.
     void SetError(int code, const std::wstring& path);
+    // The failure of a write or close of an extracted file, as the library
+    // reports a failing stream: error 43 with the archive path.
+    int FailWrite();
 
     std::wstring archivePath_;
     ComPtr<sevenzip::IInArchive> handler_;
@@ -101,7 +116,13 @@ private:
     bool itemWriteTimeDefined_ = false;
     FILETIME itemWriteTime_ = {};
     ComPtr<Zyl7zOutStream> outStream_;
+    std::shared_ptr<Zyl7zItemFile> itemFile_;
+    // Makes the files during an extraction (see BackgroundFileWriter).
+    std::unique_ptr<BackgroundFileWriter> writer_;
+    // The folder that the writer made or found last.
+    std::wstring lastFolderMade_;
 
+    std::mutex errorLock_;
     int errorCode_ = k7zNoError;
     std::wstring errorPath_;
 };

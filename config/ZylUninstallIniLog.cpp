@@ -206,6 +206,7 @@ bool ZylUninstallIniLog::ReadConverted(const std::string& bytes, std::wstring (*
 
 bool ZylUninstallIniLog::ReadLocale(const std::string& bytes, bool opened)
 {
+    readAs936_ = false;
     try {
         if (!opened) {
             throw ini_parser_error("cannot open file", "", 0);
@@ -227,7 +228,8 @@ bool ZylUninstallIniLog::ReadLocale(const std::string& bytes, bool opened)
     }
     // The ANSI code page could not read it: files written on a Chinese
     // system are read through code page 936.
-    return ReadConverted(bytes, &Cp936ToWide);
+    readAs936_ = ReadConverted(bytes, &Cp936ToWide);
+    return readAs936_;
 }
 
 const ZylUninstallIniLog::Tree* ZylUninstallIniLog::Entry(const std::wstring& name) const
@@ -317,10 +319,21 @@ bool ZylUninstallIniLog::IsEmpty()
 
 void ZylUninstallIniLog::Save()
 {
-    const std::wstring& target = alternate_ && !backupPath_.empty() ? backupPath_ : path_;
+    const bool toBackup = alternate_ && !backupPath_.empty();
+    const std::wstring& target = toBackup ? backupPath_ : path_;
     const bool written = utf8_ ? WriteUtf8(target) : WriteLocale(target);
     if (written && !backupPath_.empty()) {
         alternate_ = !alternate_;
+        // A file without entries does not count as read, so an emptied log
+        // would come back as its twin's older entries: empty the twin too.
+        if (content_.empty()) {
+            const std::wstring& twin = toBackup ? path_ : backupPath_;
+            if (utf8_) {
+                WriteUtf8(twin);
+            } else {
+                WriteLocale(twin);
+            }
+        }
     }
 }
 
@@ -361,7 +374,7 @@ bool ZylUninstallIniLog::WriteLocale(const std::wstring& target)
         }
         text += c;
     }
-    switch (WriteFileBytes(target, codec_.Encode(text))) {
+    switch (WriteFileBytes(target, readAs936_ ? WideToCp936(text) : codec_.Encode(text))) {
     case FileWriteResult::Written: return true;
     case FileWriteResult::CannotOpen:
         GetInstallLog()->Warning(L"write isu log error: %ls", L"cannot open file");

@@ -68,6 +68,10 @@ private:
     // True when the last save wrote the file itself, so the next one writes
     // the twin.
     bool alternate_ = false;
+    // True when the ANSI code page could not read the file and code page 936
+    // did: saves in the ANSI mode then write code page 936 again, so that
+    // the texts read are not replaced by characters the code page lacks.
+    bool readAs936_ = false;
     Tree content_;
     bool utf8_;
     const ILocaleTextCodec& codec_;

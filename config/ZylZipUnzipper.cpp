@@ -5,9 +5,12 @@
 #include "common/PathHelpers.h"
 #include "common/TextConversion.h"
 #include "config/ArchiveItemPath.h"
+#include "config/BackgroundFileWriter.h"
+#include "config/FileBytes.h"
 
 #include <zlib.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -28,6 +31,9 @@ constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 constexpr std::uint16_t kExtendedTimestampId = 0x5455; // "UT"
 constexpr DWORD kUnixDirectory = 0x40000000;
 constexpr DWORD kBufferSize = 64 * 1024;
+// Entries up to this size are decompressed into memory and written by the
+// background writer; larger ones stream to their file block by block.
+constexpr std::uint32_t kInMemoryEntrySize = 16u << 20;
 
 std::uint16_t Le16(const unsigned char* p)
 {
@@ -54,18 +60,6 @@ bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD size)
         out += got;
         offset += got;
         size -= got;
-    }
-    return true;
-}
-
-bool WriteAll(HANDLE file, const unsigned char* data, DWORD size)
-{
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(file, data, size, &written, nullptr) || written == 0)
-            return false;
-        data += written;
-        size -= written;
     }
     return true;
 }
@@ -127,6 +121,27 @@ void ApplyExtendedTimestamp(const std::vector<unsigned char>& extra, ZipEntry& e
     }
 }
 
+// True when the path may name something else than a disk file: a device
+// path, or a file name that Windows takes for a device (CON, PRN, AUX, NUL,
+// COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$, also before an extension or
+// blanks). Only then the handle is asked, which costs a call per file.
+bool MayNameDevice(const std::wstring& path)
+{
+    if (path.compare(0, 4, L"\\\\.\\") == 0 || path.compare(0, 4, L"\\\\?\\") == 0)
+        return true;
+    const size_t nameStart = path.find_last_of(L"\\/:") + 1;
+    std::wstring base = path.substr(nameStart, path.find_first_of(L". ", nameStart) - nameStart);
+    if (!base.empty())
+        CharUpperBuffW(&base[0], static_cast<DWORD>(base.size()));
+    static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : devices) {
+        if (base == device)
+            return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+           base[3] >= L'1' && base[3] <= L'9';
+}
+
 std::wstring WithBackslashes(std::wstring path)
 {
     for (auto& c : path) {
@@ -144,6 +159,12 @@ std::wstring ZipEntryName(const ZipEntry& entry)
 }
 
 struct ZylZipUnzipper::Archive {
+    ~Archive()
+    {
+        if (inflaterReady)
+            inflateEnd(&inflater);
+    }
+
     UniqueHandle file;
     std::uint32_t entryCount = 0;
     // Where the archive's own offset 0 lies in the file.
@@ -155,6 +176,11 @@ struct ZylZipUnzipper::Archive {
     std::uint64_t dataOffset = 0;
     std::uint16_t method = 0;
     std::uint32_t crc = 0;
+    // Kept from entry to entry.
+    std::vector<unsigned char> input;
+    std::vector<unsigned char> output;
+    z_stream inflater = {};
+    bool inflaterReady = false;
 };
 
 ZylZipUnzipper::ZylZipUnzipper() = default;
@@ -340,14 +366,20 @@ int ZylZipUnzipper::UnzipItem(int index, const std::wstring& target)
         if (!IsDirectory(path))
             CreateDirectoryTree(path);
     }
+    return WriteTarget(target, entry, true, [this](HANDLE file) {
+        return CopyEntryData([file](const unsigned char* data, DWORD size) { return WriteAllBytes(file, data, size); });
+    });
+}
 
+int ZylZipUnzipper::WriteTarget(const std::wstring& target, const ZipEntry& entry, bool askType,
+                                const std::function<int(HANDLE)>& writeData)
+{
     UniqueHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   entry.attributes & ~FILE_ATTRIBUTE_DIRECTORY, nullptr));
     if (!file)
         return kZipCannotOpen;
-    const bool diskFile = GetFileType(file.Get()) == FILE_TYPE_DISK;
-    const int copied =
-        CopyEntryData([&file](const unsigned char* data, DWORD size) { return WriteAll(file.Get(), data, size); });
+    const bool diskFile = !askType || GetFileType(file.Get()) == FILE_TYPE_DISK;
+    const int copied = writeData(file.Get());
     if (copied == kZipOk && diskFile)
         SetFileTime(file.Get(), &entry.creationTime, &entry.accessTime, &entry.writeTime);
     file.Reset();
@@ -385,17 +417,18 @@ int ZylZipUnzipper::UnzipItemToMemory(int index, std::string& data)
 
 int ZylZipUnzipper::CopyEntryData(const std::function<bool(const unsigned char*, DWORD)>& write)
 {
-    const Archive& archive = *archive_;
+    Archive& archive = *archive_;
     const ZipEntry& entry = cachedEntry_;
     try {
-        std::vector<unsigned char> input(kBufferSize);
-        std::vector<unsigned char> output;
-        z_stream stream = {};
+        archive.input.resize(kBufferSize);
         const bool deflated = archive.method == kMethodDeflated;
+        z_stream& stream = archive.inflater;
         if (deflated) {
-            output.resize(kBufferSize);
-            if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+            archive.output.resize(kBufferSize);
+            const int ready = archive.inflaterReady ? inflateReset(&stream) : inflateInit2(&stream, -MAX_WBITS);
+            if (ready != Z_OK)
                 return kZipDataError;
+            archive.inflaterReady = true;
         }
         std::uint64_t remaining = entry.compressedSize;
         std::uint64_t offset = archive.dataOffset;
@@ -403,45 +436,43 @@ int ZylZipUnzipper::CopyEntryData(const std::function<bool(const unsigned char*,
         uLong crc = crc32(0L, Z_NULL, 0);
         int status = Z_OK;
         bool failed = false;
+        // More than the entry's size is a damaged entry: the rest is not even decoded.
+        const auto take = [&](const unsigned char* data, DWORD size) {
+            crc = crc32(crc, data, size);
+            produced += size;
+            return produced <= entry.uncompressedSize && (size == 0 || write(data, size));
+        };
         while (!failed && remaining > 0 && status != Z_STREAM_END) {
             const DWORD chunk = remaining < kBufferSize ? static_cast<DWORD>(remaining) : kBufferSize;
-            if (!ReadAt(archive.file.Get(), offset, input.data(), chunk)) {
+            if (!ReadAt(archive.file.Get(), offset, archive.input.data(), chunk)) {
                 failed = true;
                 break;
             }
             offset += chunk;
             remaining -= chunk;
             if (!deflated) {
-                crc = crc32(crc, input.data(), chunk);
-                produced += chunk;
-                failed = !write(input.data(), chunk);
+                failed = !take(archive.input.data(), chunk);
                 continue;
             }
-            stream.next_in = input.data();
+            stream.next_in = archive.input.data();
             stream.avail_in = chunk;
             do {
-                stream.next_out = output.data();
+                stream.next_out = archive.output.data();
                 stream.avail_out = kBufferSize;
                 status = inflate(&stream, Z_NO_FLUSH);
                 if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
                     failed = true;
                     break;
                 }
-                const DWORD have = kBufferSize - stream.avail_out;
-                crc = crc32(crc, output.data(), have);
-                produced += have;
-                if (have > 0 && !write(output.data(), have)) {
+                if (!take(archive.output.data(), kBufferSize - stream.avail_out)) {
                     failed = true;
                     break;
                 }
             } while (stream.avail_out == 0 && status != Z_STREAM_END);
         }
-        if (deflated) {
-            // An empty entry may be stored as deflated with no data at all.
-            if (status != Z_STREAM_END && entry.compressedSize != 0)
-                failed = true;
-            inflateEnd(&stream);
-        }
+        // An empty entry may be stored as deflated with no data at all.
+        if (deflated && status != Z_STREAM_END && entry.compressedSize != 0)
+            failed = true;
         if (failed || produced != entry.uncompressedSize || crc != archive.crc)
             return kZipDataError;
         return kZipOk;
@@ -461,33 +492,88 @@ int ZylZipUnzipper::UnzipAll(const std::wstring& folder, ZYLXUNZIP::IUnzipProgre
         root += L'\\';
     if (!IsDirectory(root))
         CreateDirectoryTree(root);
+    try {
+        const int result = UnzipEntries(root, count);
+        if (result == kZipOk && sink_)
+            sink_->OnProgress(zipPath_, false, static_cast<std::uint64_t>(count));
+        return result;
+    } catch (const std::exception&) {
+        // No memory or no thread for the writer.
+        return kZipDataError;
+    }
+}
 
-    for (int i = 0; i < count; ++i) {
+int ZylZipUnzipper::UnzipEntries(const std::wstring& root, int count)
+{
+    // Entries are decompressed here while the writer makes the files of the
+    // ones before; each entry is one job, so the writer's count of jobs done
+    // is the count of entries done, reported from this thread as before.
+    BackgroundFileWriter writer(kZipDataError);
+    int reported = 0;
+    const auto report = [&] {
+        for (const int done = static_cast<int>(writer.Done()); reported < done; ++reported) {
+            if (sink_)
+                sink_->OnProgress(zipPath_, false, static_cast<std::uint64_t>(reported));
+        }
+    };
+    // The folder the writer made last: the next file of the same folder needs no check.
+    auto lastFolder = std::make_shared<std::wstring>();
+    int stopped = kZipOk;
+    for (int i = 0; i < count && stopped == kZipOk; ++i) {
+        report();
         ZipEntry entry;
-        const int read = GetItem(i, entry);
-        if (read != kZipOk)
-            return read;
+        stopped = GetItem(i, entry);
+        if (stopped != kZipOk)
+            break;
         const std::wstring name = ZipEntryName(entry);
-        if (!IsSafeArchiveItemPath(name))
-            return kZipUnsafeName;
+        if (!IsSafeArchiveItemPath(name)) {
+            stopped = kZipUnsafeName;
+            break;
+        }
         const std::wstring target = root + WithBackslashes(name);
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!IsDirectory(target) && !CreateDirectoryTree(target))
-                return kZipCannotOpen;
-        } else {
-            const std::wstring targetFolder = GetDirectoryPart(target);
-            if (!IsDirectory(targetFolder))
-                CreateDirectoryTree(targetFolder);
-            const int unzipped = UnzipItem(i, target);
-            if (unzipped != kZipOk)
-                return unzipped;
+            if (!writer.Queue([target] {
+                    return IsDirectory(target) || CreateDirectoryTree(target) ? kZipOk : kZipCannotOpen;
+                }))
+                break;
+            continue;
         }
-        if (sink_)
-            sink_->OnProgress(zipPath_, false, static_cast<std::uint64_t>(i));
+        const auto makeFolder = [lastFolder, targetFolder = GetDirectoryPart(target)] {
+            if (targetFolder != *lastFolder && !IsDirectory(targetFolder))
+                CreateDirectoryTree(targetFolder);
+            *lastFolder = targetFolder;
+        };
+        if (entry.compressedSize > kInMemoryEntrySize || entry.uncompressedSize > kInMemoryEntrySize) {
+            // Too large to hold: streamed to its file once the files before it are made.
+            stopped = writer.RunHere([&] {
+                makeFolder();
+                return UnzipItem(i, target);
+            });
+            continue;
+        }
+        auto data = std::make_shared<std::vector<unsigned char>>();
+        data->reserve(entry.uncompressedSize);
+        const int decoded = CopyEntryData([&data](const unsigned char* bytes, DWORD size) {
+            data->insert(data->end(), bytes, bytes + size);
+            return true;
+        });
+        const std::size_t bytes = data->size();
+        if (!writer.Queue(
+                [=] {
+                    makeFolder();
+                    return WriteTarget(target, entry, MayNameDevice(target), [&](HANDLE file) {
+                        return decoded != kZipOk ? decoded
+                               : WriteAllBytes(file, data->data(), data->size()) ? kZipOk
+                                                                                               : kZipDataError;
+                    });
+                },
+                bytes))
+            break;
     }
-    if (sink_)
-        sink_->OnProgress(zipPath_, false, static_cast<std::uint64_t>(count));
-    return kZipOk;
+    // A failure of the writer lies before the entry that stopped this loop.
+    const int failure = writer.Finish();
+    report();
+    return failure != kZipOk ? failure : stopped;
 }
 
 std::uint64_t ZylZipUnzipper::GetTotalSize()

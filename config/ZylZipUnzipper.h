@@ -5,6 +5,9 @@
 //
 // Used by one thread at a time; the caller opens, uses and closes it. It logs
 // nothing and throws nothing: every operation returns one of the codes below.
+// UnzipAll makes the files on a thread of its own while it decompresses the
+// entries after them (BackgroundFileWriter); its progress sink is called on
+// the caller's thread all the same.
 #include <windows.h>
 
 #include <cstdint>
@@ -101,8 +104,17 @@ private:
     int ReadEntry(int index, ZipEntry& entry);
     // GetItem for an entry's own index (not -1); the entry's data comes next.
     int ReadEntryAt(int index, ZipEntry& entry);
-    // Inflates the cached entry's data and hands it to write chunk by chunk.
+    // Creates the target, has writeData fill it and stamps its times; a
+    // target that failed is deleted. Both only for a disk file: askType
+    // asks the handle, else the target is known to be one.
+    static int WriteTarget(const std::wstring& target, const ZipEntry& entry, bool askType,
+                           const std::function<int(HANDLE)>& writeData);
+    // Inflates the cached entry's data and hands it to write chunk by chunk,
+    // then checks its size and CRC-32.
     int CopyEntryData(const std::function<bool(const unsigned char*, DWORD)>& write);
+    // The entries of UnzipAll below the root folder; the final progress
+    // report is left to the caller.
+    int UnzipEntries(const std::wstring& root, int count);
 
     std::unique_ptr<Archive> archive_;
     ZipEntry cachedEntry_;

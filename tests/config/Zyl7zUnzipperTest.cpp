@@ -5,6 +5,7 @@
 #include "tests/config/SevenZipTestWriter.h"
 #include "tests/config/UnixTools.h"
 #include "tests/config/ZipTestWriter.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,12 @@ char MissingDrive()
 
 } // namespace
 
-TEST(Zyl7zUnzipper, LoadsTheLibraryFrom7zaOr7zInTheFolder)
+TEST(Zyl7zUnzipper, LoadsTheLibraryFrom7zaOr7zInTheFolderAndKeepsIt)
 {
+    // The library stays loaded, so each case runs in a process of its own
+    // that tells which file it holds once its client has gone.
+    constexpr DWORD k7zaHeld = 0x1000;
+    constexpr DWORD k7zHeld = 0x2000;
     ScratchDir dir;
     const std::wstring dll = LibraryFolder() + L"7z.dll";
     ASSERT_TRUE(CreateDirectoryW((dir / L"both").c_str(), nullptr));
@@ -88,17 +93,39 @@ TEST(Zyl7zUnzipper, LoadsTheLibraryFrom7zaOr7zInTheFolder)
     ASSERT_TRUE(CopyFileW(dll.c_str(), (dir / L"both\\7z.dll").c_str(), FALSE));
     ASSERT_TRUE(CreateDirectoryW((dir / L"only7z").c_str(), nullptr));
     ASSERT_TRUE(CopyFileW(dll.c_str(), (dir / L"only7z\\7z.dll").c_str(), FALSE));
-    {
-        Zyl7zUnzipper unzipper(dir / L"both\\");
-        EXPECT_NE(nullptr, GetModuleHandleW((dir / L"both\\7za.dll").c_str()));
-        EXPECT_EQ(nullptr, GetModuleHandleW((dir / L"both\\7z.dll").c_str()));
-    }
-    {
+    ASSERT_TRUE(CreateDirectoryW((dir / L"none").c_str(), nullptr));
+    const struct {
+        std::wstring folder;
+        DWORD exitCode;
+    } cases[] = {
+        {dir / L"both\\", k7zaHeld},
         // Without the trailing backslash too.
-        Zyl7zUnzipper unzipper(dir / L"only7z");
-        EXPECT_NE(nullptr, GetModuleHandleW((dir / L"only7z\\7z.dll").c_str()));
+        {dir / L"only7z", k7zHeld},
+        {dir / L"none", 0x100 | 16},
+    };
+    const std::wstring probe = testsupport::ProgramDir() + L"\\SevenZipLoadProbe.exe";
+    for (const auto& c : cases) {
+        // A backslash before the closing quote is doubled, or it escapes the quote.
+        const std::wstring argument = L"\"" + c.folder + (c.folder.back() == L'\\' ? L"\\\"" : L"\"");
+        EXPECT_EQ(c.exitCode, testsupport::RunProgramForExitCode(probe, argument)) << c.folder;
     }
-    EXPECT_EQ(nullptr, GetModuleHandleW((dir / L"only7z\\7z.dll").c_str())) << "the library was not freed";
+}
+
+TEST(Zyl7zUnzipper, ThousandsOfArchiveOperationsInOneProcessSucceed)
+{
+    // Each load and release of the library as built here costs the process
+    // a thread-local slot, of which it has about a thousand.
+    ScratchDir dir;
+    WriteBytes(dir / L"one.7z", sevenziptest::BuildSingleFile7z("data", L"one.txt"));
+    for (int operation = 0; operation < 1200; ++operation) {
+        Zyl7zUnzipper unzipper(LibraryFolder());
+        unzipper.Open(dir / L"one.7z");
+        ASSERT_EQ(1u, unzipper.GetItemCount()) << operation;
+        if (operation % 100 == 0) {
+            ASSERT_TRUE(unzipper.ExtractAll(dir / L"out", nullptr)) << operation;
+        }
+    }
+    EXPECT_EQ("data", ReadBytes(dir / L"out\\one.txt"));
 }
 
 TEST(Zyl7zUnzipper, RaisesSixteenWithoutALibraryAndSeventeenWithoutCreateObject)
@@ -113,6 +140,8 @@ TEST(Zyl7zUnzipper, RaisesSixteenWithoutALibraryAndSeventeenWithoutCreateObject)
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\version.dll").c_str(), (dir / L"7za.dll").c_str(), FALSE));
     EXPECT_EQ(17, ExceptionNumber([&] { Zyl7zUnzipper unzipper(dir.Path() + L"\\"); }));
+    // Such a library is not kept.
+    EXPECT_EQ(nullptr, GetModuleHandleW((dir / L"7za.dll").c_str()));
 }
 
 TEST(Zyl7zUnzipper, OpenRaisesNineteenWithThePathOrEighteen)
@@ -294,6 +323,27 @@ TEST(Zyl7zUnzipper, AFolderThatCannotBeCreatedFailsAndTheFailureStays)
     EXPECT_FALSE(unzipper.ExtractAll(dir / L"out", nullptr));
     EXPECT_TRUE(Exists(dir / L"out\\readme.txt"));
     EXPECT_EQ(k7zCannotCreateFolder, unzipper.GetErrorCode());
+}
+
+TEST(Zyl7zUnzipper, AFileThatCannotBeCreatedStopsTheItemsAfterIt)
+{
+    ScratchDir dir;
+    ASSERT_EQ(0, unixtools::RunShell(dir, "mkdir src && cd src && printf 1 > a.txt && printf 2 > b.txt && "
+                                          "printf 3 > c.txt && /usr/bin/7zz a -bd ../abc.7z a.txt b.txt c.txt"));
+    Zyl7zUnzipper unzipper(LibraryFolder());
+    unzipper.Open(dir / L"abc.7z");
+    ASSERT_EQ(3u, unzipper.GetItemCount());
+    std::vector<std::wstring> order;
+    for (unsigned i = 0; i < 3; ++i)
+        order.push_back(unzipper.GetItemPath(i));
+    // A folder in the way of the second item.
+    ASSERT_TRUE(CreateDirectoryW((dir / L"out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((dir / (L"out\\" + order[1])).c_str(), nullptr));
+    EXPECT_FALSE(unzipper.ExtractAll(dir / L"out", nullptr));
+    EXPECT_EQ(k7zCannotCreateFile, unzipper.GetErrorCode());
+    EXPECT_EQ(dir / (L"out\\" + order[1]), unzipper.GetErrorMessage());
+    EXPECT_TRUE(Exists(dir / (L"out\\" + order[0])));
+    EXPECT_FALSE(Exists(dir / (L"out\\" + order[2])));
 }
 
 TEST(Zyl7zUnzipper, ItemQueriesWithoutAnArchiveRaiseAComErrorThatIsAStdException)

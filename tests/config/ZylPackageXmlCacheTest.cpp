@@ -170,14 +170,8 @@ TEST(ZylPackageXmlCache, GetXmlExtractsAPackageOnFirstUse)
     EXPECT_EQ(L"core-2.0", doc->GetAttrib(L"ID"));
 
     // The extracted file is gone from its GUID folder in the temporary folder.
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((GetTempPath() + L"{*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do
-            EXPECT_FALSE(Exists(GetTempPath() + found.cFileName + L"\\Package.xml")) << found.cFileName;
-        while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
+    for (const std::wstring& name : testsupport::FilesIn(RemoveBackslash(GetTempPath()), L"{*"))
+        EXPECT_FALSE(Exists(GetTempPath() + name + L"\\Package.xml")) << name;
 }
 
 TEST(ZylPackageXmlCache, ADescriptionWithoutVariablesIsNotCached)

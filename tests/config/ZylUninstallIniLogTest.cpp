@@ -26,6 +26,21 @@ public:
     std::string Encode(const std::wstring& text) const override { return WideToCp936(text); }
 };
 
+// A Western system's code page that cannot read the bytes of a file
+// written on a Chinese system, and lacks Chinese characters.
+class WesternCodec : public ILocaleTextCodec {
+public:
+    std::wstring Decode(const std::string& bytes) const override
+    {
+        for (char c : bytes) {
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return std::wstring();
+        }
+        return AnsiToWide(bytes);
+    }
+    std::string Encode(const std::wstring& text) const override { return WideToCodePage(text, 1252); }
+};
+
 // The content of one entry whose only line is key=value.
 std::string OneLine(const std::string& entry, const std::string& line)
 {
@@ -93,6 +108,27 @@ TEST(ZylUninstallIniLog, SavesAlternateBetweenTheFileAndItsTwin)
     EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=2"));
     log.SyncBackup();
     EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=3"));
+}
+
+TEST(ZylUninstallIniLog, AnEmptiedLogDoesNotReadBackAsItsTwin)
+{
+    for (bool utf8 : {true, false}) {
+        ScratchDir dir;
+        {
+            ZylUninstallIniLog log(dir / L"p.isu", utf8);
+            log.BeginEntry(L"E", false);
+            log.SetValue(L"k", L"1");
+            log.Save();
+            log.BeginEntry(L"F", false);
+            log.SetValue(L"k", L"2");
+            log.Save();
+            log.RemoveEntry(L"E");
+            log.RemoveEntry(L"F");
+            log.Save();
+        }
+        ZylUninstallIniLog reread(dir / L"p.isu", utf8);
+        EXPECT_TRUE(reread.GetEntries().empty()) << "utf8 " << utf8;
+    }
 }
 
 TEST(ZylUninstallIniLog, AFailedSaveKeepsTheAlternation)
@@ -164,6 +200,34 @@ TEST(ZylUninstallIniLog, AnsiModeFallsBackToCodePage936)
     ZylUninstallIniLog log(dir / L"p.isu", false, codec);
     EXPECT_EQ(log.GetEntries(), std::vector<std::wstring>{name});
     EXPECT_EQ(log.GetValue(name, L"Version", L""), L"\u7248\u672c");
+}
+
+TEST(ZylUninstallIniLog, ALogReadThroughCodePage936IsSavedInIt)
+{
+    ScratchDir dir;
+    const std::wstring name = L"\u5de5\u5177>\x7f" L"0";
+    WriteBytes(dir / L"p.isu", WideToCp936(L"[" + name + L"]\r\nC:\\\u5de5\\a.dll=FileCopy3\r\n"));
+    const WesternCodec codec;
+    {
+        ZylUninstallIniLog log(dir / L"p.isu", false, codec);
+        log.BeginEntry(L"Other>\x7f" L"1", false);
+        log.SetValue(L"C:\\b.dll", L"FileCopy3");
+        log.Save();
+    }
+    // The Chinese texts are still there, not question marks.
+    ZylUninstallIniLog log(dir / L"p.isu", false, codec);
+    EXPECT_EQ(log.GetEntries(), (std::vector<std::wstring>{name, L"Other>\x7f" L"1"}));
+    EXPECT_EQ(log.GetEntryLines(name), std::vector<std::wstring>{L"C:\\\u5de5\\a.dll=FileCopy3"});
+
+    // A log that its own code page reads is saved in that code page.
+    WriteBytes(dir / L"w.isu", "[Plain]\r\nk=v\r\n");
+    {
+        ZylUninstallIniLog plain(dir / L"w.isu", false, codec);
+        plain.BeginEntry(L"Caf\u00e9", false);
+        plain.SetValue(L"k", L"v");
+        plain.Save();
+    }
+    EXPECT_EQ(ReadBytes(dir / L"w.isu"), "[Plain]\r\nk=v\r\n[Caf\xe9]\r\nk=v\r\n");
 }
 
 TEST(ZylUninstallIniLog, AnsiModeRoundTripsThroughTheCodePage)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -365,6 +366,82 @@ TEST(ZylZipUnzipper, UnzipAllStopsAtTheFirstEntryThatCannotBeWritten)
     EXPECT_FALSE(Exists(dir / L"out\\three.txt"));
     const std::vector<std::pair<bool, std::uint64_t>> expected = {{true, 3}, {false, 0}};
     EXPECT_EQ(expected, sink.calls);
+}
+
+TEST(ZylZipUnzipper, UnzipAllStreamsEntriesTooLargeToHoldInTurn)
+{
+    // Larger than what the reader decompresses into memory.
+    std::string large(17u << 20, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>('a' + (i / 4096) % 26);
+    const struct {
+        const wchar_t* what;
+        bool damaged;
+        int result;
+        std::vector<std::pair<bool, std::uint64_t>> progress;
+    } cases[] = {
+        {L"whole", false, kZipOk, {{true, 3}, {false, 0}, {false, 1}, {false, 2}, {false, 3}}},
+        // A failure of the large entry keeps the entry after it unwritten.
+        {L"damaged", true, kZipDataError, {{true, 3}, {false, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ziptest::Entry big = ziptest::File("big/large.bin", large);
+        big.wrongCrc = c.damaged;
+        ScratchDir dir;
+        WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("one.txt", "1"), big, ziptest::File("two.txt", "2")}));
+        RecordingSink sink;
+        ZylZipUnzipper zip;
+        ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+        EXPECT_EQ(c.result, zip.UnzipAll(dir / L"out\\", &sink));
+        zip.Close();
+        EXPECT_EQ("1", ReadBytes(dir / L"out\\one.txt"));
+        EXPECT_EQ(!c.damaged, Exists(dir / L"out\\big\\large.bin"));
+        EXPECT_EQ(!c.damaged, Exists(dir / L"out\\two.txt"));
+        if (!c.damaged) {
+            EXPECT_TRUE(ReadBytes(dir / L"out\\big\\large.bin") == large);
+        }
+        EXPECT_EQ(c.progress, sink.calls);
+    }
+}
+
+TEST(ZylZipUnzipper, UnzipAllStopsAtADamagedEntryAfterWrittenOnes)
+{
+    ziptest::Entry damaged = ziptest::File("c/bad.txt", "damaged data");
+    damaged.wrongCrc = true;
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("a/one.txt", "1"), ziptest::Folder("b/"), damaged,
+                                                  ziptest::File("d/two.txt", "2")}));
+    // A file of the damaged entry's name is replaced, then gone.
+    ASSERT_TRUE(CreateDirectoryW((dir / L"out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((dir / L"out\\c").c_str(), nullptr));
+    WriteBytes(dir / L"out\\c\\bad.txt", "old");
+    RecordingSink sink;
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipDataError, zip.UnzipAll(dir / L"out\\", &sink));
+    zip.Close();
+    EXPECT_EQ("1", ReadBytes(dir / L"out\\a\\one.txt"));
+    EXPECT_TRUE(IsDirectory(dir / L"out\\b"));
+    EXPECT_FALSE(Exists(dir / L"out\\c\\bad.txt"));
+    EXPECT_FALSE(Exists(dir / L"out\\d"));
+    const std::vector<std::pair<bool, std::uint64_t>> expected = {{true, 4}, {false, 0}, {false, 1}};
+    EXPECT_EQ(expected, sink.calls);
+}
+
+TEST(ZylZipUnzipper, AnEntryNamedLikeADeviceIsWrittenToTheDevice)
+{
+    ScratchDir dir;
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip({ziptest::File("a.txt", "a"), ziptest::File("sub/NUL", "gone"),
+                                                  ziptest::File("nul.txt", "gone too"), ziptest::File("b.txt", "b")}));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    EXPECT_EQ(kZipOk, zip.UnzipAll(dir / L"out\\", nullptr));
+    zip.Close();
+    EXPECT_EQ("a", ReadBytes(dir / L"out\\a.txt"));
+    EXPECT_EQ("b", ReadBytes(dir / L"out\\b.txt"));
+    // Windows (and Wine) take these names for the null device: no file.
+    EXPECT_EQ((std::vector<std::wstring>{L"a.txt", L"b.txt", L"sub"}), testsupport::FilesIn(dir / L"out"));
 }
 
 // Archives as Info-ZIP writes them on Linux: deflated, stored, and streamed

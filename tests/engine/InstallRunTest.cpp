@@ -66,7 +66,7 @@ std::wstring DumpFolder(const std::wstring& folder)
     if (!IsDirectory(folder))
         return L"<none>\n";
     std::wstring text;
-    for (const std::wstring& name : testsupport::FilesIn(folder)) {
+    for (const std::wstring& name : FilesIn(folder)) {
         const std::wstring path = folder + L"\\" + name;
         if (IsDirectory(path))
             text += name + L"\\\n" + DumpFolder(path);

@@ -45,6 +45,9 @@ void UseOwnTemporaryFolder();
 // "." and "..".
 std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern = L"*");
 
+// Removes the folder with all it holds (read-only files too).
+void RemoveTree(const std::wstring& folder);
+
 std::string ReadBytes(const std::wstring& path);
 void WriteBytes(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);

@@ -1,25 +1,32 @@
-// Extracts a 100 MB archive of 2,000 files of each kind (zip with our reader,
-// 7z through the 7-Zip library) and prints the times beside the Linux tools'
-// ("unzip", "7zz x") for the same archives. Run it under the build's Wine:
-//   build/wine-run.sh build/bin/ArchiveBench.exe
+// Throughput of the archive readers beside the Linux tools on the same
+// archives. Run under the build's Wine:
+//
+//   build/wine-run.sh build/bin/ArchiveBench.exe [ROUNDS]
+//     makes the benchmark payload (2,000 text-like files, 100 MB, made by
+//     bench/make-payload.pl), packs it with Linux "zip -r" and "7zz a",
+//     then extracts each archive ROUNDS times (5) with our readers and with
+//     "unzip" and "7zz x", and prints the median and spread of each.
+//   build/wine-run.sh build/bin/ArchiveBench.exe zip|7z ARCHIVE FOLDER
+//     extracts the archive once into the folder (which must not exist) and
+//     prints the seconds it took; bench/run.sh times the readers so.
+#include "common/Handles.h"
 #include "config/Zyl7zUnzipper.h"
+#include "config/ZylInstallException.h"
 #include "config/ZylZipUnzipper.h"
 
 #include "tests/config/UnixTools.h"
 #include "tests/support/TestSupport.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
-
-constexpr int kFolders = 20;
-constexpr int kFilesPerFolder = 100;
-constexpr size_t kFileSize = 100u * 1024 * 1024 / (kFolders * kFilesPerFolder);
-constexpr int kRuns = 3;
 
 double Now()
 {
@@ -30,32 +37,12 @@ double Now()
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Text-like data from a small vocabulary: it compresses about as well as the
-// programs and documents that packages carry.
-std::string FileContent(std::uint32_t seed)
-{
-    static const char* const words[] = {"install", "package", "component", "registry", "shortcut",
-                                        "version", "folder",  "library",   "setup",    "product",
-                                        "0x7F3A",  "{GUID}",  "value",     "data",     "\r\n"};
-    std::string text;
-    text.reserve(kFileSize + 16);
-    std::uint32_t state = seed * 2654435761u + 1;
-    while (text.size() < kFileSize) {
-        state = state * 1664525u + 1013904223u;
-        text += words[(state >> 16) % (sizeof words / sizeof words[0])];
-        text += static_cast<char>('a' + (state >> 8) % 26);
-        text += ' ';
-    }
-    text.resize(kFileSize);
-    return text;
-}
-
 std::uint64_t TreeBytes(const std::wstring& folder)
 {
     std::uint64_t total = 0;
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
+    FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!find)
         return 0;
     do {
         const std::wstring name = found.cFileName;
@@ -65,85 +52,131 @@ std::uint64_t TreeBytes(const std::wstring& folder)
             total += TreeBytes(folder + L"\\" + name);
         else
             total += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &found));
     return total;
 }
 
-double Best(double a, double b)
+// Extracts the archive with our reader of that kind; the seconds taken, or
+// a negative number when the extraction failed.
+double Extract(const std::wstring& kind, const std::wstring& archive, const std::wstring& folder)
 {
-    return a < b || b <= 0 ? a : b;
+    const double start = Now();
+    if (kind == L"zip") {
+        ZylZipUnzipper zip;
+        const bool ok = zip.Open(archive) == kZipOk && zip.UnzipAll(folder + L"\\", nullptr) == kZipOk;
+        zip.Close();
+        return ok ? Now() - start : -1;
+    }
+    try {
+        Zyl7zUnzipper unzipper(testsupport::ProgramDir());
+        unzipper.Open(archive);
+        return unzipper.ExtractAll(folder, nullptr) ? Now() - start : -1;
+    } catch (const ZylInstallException& error) {
+        std::printf("7z client error %d\n", ErrorNumberOf(error));
+        return -1;
+    }
+}
+
+struct Figures {
+    double median;
+    double low;
+    double high;
+};
+
+Figures Summary(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    return {median, times.front(), times.back()};
+}
+
+void PrintRow(const char* what, const std::vector<double>& times, double megabytes)
+{
+    const Figures f = Summary(times);
+    std::printf("%-24s %7.2f  %6.2f-%-6.2f %7.1f\n", what, f.median, f.low, f.high, megabytes / f.median);
+}
+
+int RunOnce(const std::wstring& kind, const std::wstring& archive, const std::wstring& folder)
+{
+    const double seconds = Extract(kind, archive, folder);
+    if (seconds < 0) {
+        std::printf("failed\n");
+        return 1;
+    }
+    std::printf("%.3f\n", seconds);
+    return 0;
+}
+
+int RunRounds(int rounds)
+{
+    testsupport::ScratchDir dir;
+    const std::wstring source = dir / L"source";
+    const std::string script = "perl " + unixtools::Quoted(testsupport::Fixture(L"..\\bench\\make-payload.pl")) + " " +
+                               unixtools::Quoted(source) + " 2000 104857600 && cd " + unixtools::Quoted(source) +
+                               " && /usr/bin/zip -q -r ../bench.zip . && /usr/bin/7zz a -bd -bso0 -t7z ../bench.7z .";
+    if (unixtools::RunShell(dir, script, 900000) != 0) {
+        std::printf("could not make the payload or its archives (see %ls)\n", (dir / L"sh.log").c_str());
+        return 1;
+    }
+    const std::uint64_t sourceBytes = TreeBytes(source);
+    const double megabytes = sourceBytes / 1048576.0;
+    std::printf("payload: 2000 files, %.1f MB\n", megabytes);
+
+    std::vector<double> ourZip, ourSevenZip, unzipTimes, sevenZipTimes;
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        const std::wstring suffix = std::to_wstring(round);
+        const std::wstring zipOut = dir / (L"zip-out" + suffix);
+        ourZip.push_back(Extract(L"zip", dir / L"bench.zip", zipOut));
+        ok = ok && ourZip.back() > 0 && TreeBytes(zipOut) == sourceBytes;
+        const std::wstring sevenOut = dir / (L"7z-out" + suffix);
+        ourSevenZip.push_back(Extract(L"7z", dir / L"bench.7z", sevenOut));
+        ok = ok && ourSevenZip.back() > 0 && TreeBytes(sevenOut) == sourceBytes;
+
+        // The Linux tools time themselves; the marker polling is not counted.
+        const std::string tools = "t0=$(date +%s.%N); /usr/bin/unzip -q bench.zip -d linux-zip" +
+                                  std::string(suffix.begin(), suffix.end()) +
+                                  "; t1=$(date +%s.%N); /usr/bin/7zz x -bd -bso0 bench.7z -olinux-7z" +
+                                  std::string(suffix.begin(), suffix.end()) +
+                                  "; t2=$(date +%s.%N); echo \"$t0 $t1 $t2\" > times.txt";
+        if (unixtools::RunShell(dir, tools, 600000) != 0) {
+            std::printf("the Linux tools failed (see %ls)\n", (dir / L"sh.log").c_str());
+            return 1;
+        }
+        double t0 = 0, t1 = 0, t2 = 0;
+        std::sscanf(testsupport::ReadBytes(dir / L"times.txt").c_str(), "%lf %lf %lf", &t0, &t1, &t2);
+        unzipTimes.push_back(t1 - t0);
+        sevenZipTimes.push_back(t2 - t1);
+    }
+    if (!ok) {
+        std::printf("an extraction failed or its output differs from the source\n");
+        return 1;
+    }
+    std::printf("%d rounds                 median  low-high     MB/s\n", rounds);
+    PrintRow("ZylZipUnzipper (zip)", ourZip, megabytes);
+    PrintRow("unzip (Linux)", unzipTimes, megabytes);
+    PrintRow("Zyl7zUnzipper (7z)", ourSevenZip, megabytes);
+    PrintRow("7zz x (Linux)", sevenZipTimes, megabytes);
+    std::printf("throughput against the Linux tool: zip %.2f, 7z %.2f\n",
+                Summary(unzipTimes).median / Summary(ourZip).median,
+                Summary(sevenZipTimes).median / Summary(ourSevenZip).median);
+    return 0;
 }
 
 } // namespace
 
 int main()
 {
-    testsupport::ScratchDir dir;
-    const std::wstring source = dir / L"source";
-    CreateDirectoryW(source.c_str(), nullptr);
-    for (int f = 0; f < kFolders; ++f) {
-        const std::wstring folder = source + L"\\folder" + std::to_wstring(f);
-        CreateDirectoryW(folder.c_str(), nullptr);
-        for (int i = 0; i < kFilesPerFolder; ++i)
-            testsupport::WriteBytes(folder + L"\\file" + std::to_wstring(i) + L".dat",
-                                    FileContent(static_cast<std::uint32_t>(f * kFilesPerFolder + i)));
-    }
-    const std::uint64_t sourceBytes = TreeBytes(source);
-    std::printf("source: %d files, %.1f MB\n", kFolders * kFilesPerFolder, sourceBytes / 1048576.0);
-
-    const std::string src = unixtools::Quoted(source);
-    if (unixtools::RunShell(dir, "cd " + src + " && /usr/bin/zip -q -r ../bench.zip . && /usr/bin/7zz a -bd -bso0 -t7z ../bench.7z .",
-                            600000) != 0) {
-        std::printf("could not make the archives (see %ls)\n", (dir / L"sh.log").c_str());
-        return 1;
-    }
-
-    double ourZip = 0, ourSevenZip = 0, unzipTime = 0, sevenZipTime = 0;
-    bool ok = true;
-    for (int run = 0; run < kRuns; ++run) {
-        const std::wstring zipOut = dir / (L"zip-out" + std::to_wstring(run));
-        ZylZipUnzipper zip;
-        double start = Now();
-        ok = ok && zip.Open(dir / L"bench.zip") == kZipOk && zip.UnzipAll(zipOut + L"\\", nullptr) == kZipOk;
-        zip.Close();
-        ourZip = Best(Now() - start, ourZip);
-        ok = ok && TreeBytes(zipOut) == sourceBytes;
-
-        const std::wstring sevenOut = dir / (L"7z-out" + std::to_wstring(run));
-        start = Now();
-        {
-            Zyl7zUnzipper unzipper(testsupport::ProgramDir());
-            unzipper.Open(dir / L"bench.7z");
-            ok = ok && unzipper.ExtractAll(sevenOut, nullptr);
-        }
-        ourSevenZip = Best(Now() - start, ourSevenZip);
-        ok = ok && TreeBytes(sevenOut) == sourceBytes;
-
-        // The Linux tools time themselves; the marker polling is not counted.
-        const std::string script =
-            "t0=$(date +%s.%N); /usr/bin/unzip -q bench.zip -d linux-zip" + std::to_string(run) +
-            "; t1=$(date +%s.%N); /usr/bin/7zz x -bd -bso0 bench.7z -olinux-7z" + std::to_string(run) +
-            "; t2=$(date +%s.%N); echo \"$t0 $t1 $t2\" > times.txt";
-        if (unixtools::RunShell(dir, script, 600000) != 0) {
-            std::printf("the Linux tools failed (see %ls)\n", (dir / L"sh.log").c_str());
-            return 1;
-        }
-        double t0 = 0, t1 = 0, t2 = 0;
-        std::sscanf(testsupport::ReadBytes(dir / L"times.txt").c_str(), "%lf %lf %lf", &t0, &t1, &t2);
-        unzipTime = Best(t1 - t0, unzipTime);
-        sevenZipTime = Best(t2 - t1, sevenZipTime);
-    }
-
-    const double mb = sourceBytes / 1048576.0;
-    std::printf("best of %d runs        seconds   MB/s\n", kRuns);
-    std::printf("ZylZipUnzipper (zip)   %7.2f  %6.1f\n", ourZip, mb / ourZip);
-    std::printf("unzip (Linux)          %7.2f  %6.1f\n", unzipTime, mb / unzipTime);
-    std::printf("Zyl7zUnzipper (7z)     %7.2f  %6.1f\n", ourSevenZip, mb / ourSevenZip);
-    std::printf("7zz x (Linux)          %7.2f  %6.1f\n", sevenZipTime, mb / sevenZipTime);
-    if (!ok) {
-        std::printf("an extraction failed or its output differs from the source\n");
-        return 1;
-    }
-    return 0;
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    int result = 2;
+    if (argc == 4 && (std::wstring(argv[1]) == L"zip" || std::wstring(argv[1]) == L"7z"))
+        result = RunOnce(argv[1], argv[2], argv[3]);
+    else if (argc <= 2)
+        result = RunRounds(argc == 2 ? std::max(1, _wtoi(argv[1])) : 5);
+    else
+        std::printf("usage: ArchiveBench [ROUNDS] | ArchiveBench zip|7z ARCHIVE FOLDER\n");
+    LocalFree(argv);
+    return result;
 }
