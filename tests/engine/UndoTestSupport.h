@@ -17,6 +17,7 @@
 #include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
 #include "tests/engine/ComponentInstallerFixture.h"
+#include "tests/support/MarkedUsageRecords.h"
 #include "tests/support/TestSupport.h"
 
 namespace undotest {
@@ -275,6 +276,8 @@ struct InstalledTraces {
             RemoveDirectoryW(folder.c_str());
         }
         DeleteFileW(desktopLink.c_str());
+        // The usage records name the components, whose names hold the suffix.
+        testsupport::MarkedUsageRecords{suffix};
     }
 };
 

@@ -173,7 +173,7 @@ const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <ALL>
   <Variables><SUITE>{ROOT}</SUITE></Variables>
   <ProductInfo>
-    <Version>2.1.0.0</Version><AppName>Probe Core</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
+    <Version>2.1.0.0</Version><AppName>Probe Core {S}</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
     <OldVerKey>Software\ZylTest-{S}\Core</OldVerKey>
   </ProductInfo>
   <Components>
