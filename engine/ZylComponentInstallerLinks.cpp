@@ -85,7 +85,12 @@ void ZylComponentInstaller::writeIniByXml()
         }
         const std::wstring folder = GetDirectoryPart(item.IniFileName);
         if (!IsDirectory(folder)) {
-            CreateDirectoryTree(folder);
+            // A folder made for the file is recorded, so that the removal
+            // takes it, and the emptied folders above it, away again.
+            if (CreateDirectoryTree(folder)) {
+                Record(MakePathRecordData(RemoveBackslash(folder)), UninstallRecordKind::CreateFolder);
+                recorded = true;
+            }
         }
         if (!IsDirectory(folder)) {
             if (!IsSilent()) {

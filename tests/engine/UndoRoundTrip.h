@@ -281,6 +281,14 @@ inline std::vector<Row> Rows()
         row.changes = false;
         rows.push_back(row);
     }
+    // A folder made for the INI file goes with it.
+    rows.push_back({"IniInFoldersMadeForIt", Ini(L"{S}\\cfg\\deep\\a.ini", L"1", L"1"), includeIni});
+    rows.push_back({"IniKeptInFoldersMadeForIt", Ini(L"{S}\\cfg\\deep\\a.ini", L"1", L"0"), includeIni, nullptr,
+                    nullptr, [](RoundTrip& rt) {
+                        rt.TakeFile(rt.Fill(L"{S}\\cfg\\deep\\a.ini"),
+                                    WideToUtf8(rt.Fill(L"[Main]\r\nHome={A}\r\n")));
+                        RemoveEmptyDirectoryChain(rt.Fill(L"{S}\\cfg\\deep"), rt.Fill(L"{S}\\cfg"));
+                    }});
     {
         Row row{"IniOtherExtensionKept", Ini(L"{S}\\cfg\\notes.txt", L"1", L"1"), includeIni, [](RoundTrip& rt) {
                     CreateDirectoryTree(rt.Fill(L"{S}\\cfg"));

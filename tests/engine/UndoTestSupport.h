@@ -17,6 +17,7 @@
 #include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
 #include "tests/engine/ComponentInstallerFixture.h"
+#include "tests/support/MarkedUsageRecords.h"
 #include "tests/support/TestSupport.h"
 
 namespace undotest {
@@ -80,45 +81,56 @@ inline std::wstring GetString(HKEY root, REGSAM view, const std::wstring& path, 
 }
 
 // Every key and value below the path, one sorted line each ("key" or
-// "key|name|type|data" with the data in hexadecimal); "<none>" when the
-// key does not exist.
+// "key|name|type|data": strings as their text, other data in hexadecimal);
+// "<none>" when the key does not exist.
 inline void DumpKey(HKEY key, REGSAM view, const std::wstring& relative, std::vector<std::wstring>& lines)
 {
     lines.push_back(relative);
     DWORD subKeys = 0;
     DWORD values = 0;
-    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                     nullptr, nullptr);
+    DWORD longestName = 0;
+    DWORD longestData = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, &longestName,
+                     &longestData, nullptr, nullptr);
+    std::vector<wchar_t> name(longestName + 2);
+    std::vector<BYTE> data(longestData + sizeof(wchar_t));
     for (DWORD i = 0; i < values; ++i) {
-        wchar_t name[16384];
-        DWORD nameChars = 16384;
-        BYTE data[8192];
-        DWORD size = sizeof data;
+        DWORD nameChars = static_cast<DWORD>(name.size());
+        DWORD size = static_cast<DWORD>(data.size());
         DWORD type = 0;
-        if (RegEnumValueW(key, i, name, &nameChars, nullptr, &type, data, &size) != ERROR_SUCCESS) {
+        if (RegEnumValueW(key, i, name.data(), &nameChars, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) {
             continue;
         }
-        std::wstring line = relative + L"|" + std::wstring(name, nameChars) + L"|" + std::to_wstring(type) + L"|";
-        for (DWORD b = 0; b < size; ++b) {
-            wchar_t hex[4];
-            swprintf(hex, 4, L"%02x", data[b]);
-            line += hex;
+        std::wstring line = relative + L"|" + std::wstring(name.data(), nameChars) + L"|" + std::to_wstring(type) + L"|";
+        if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+            std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), size / sizeof(wchar_t));
+            if (!text.empty() && text.back() == L'\0') {
+                text.pop_back();
+            }
+            std::replace(text.begin(), text.end(), L'\0', L'|');
+            line += text;
+        } else {
+            for (DWORD b = 0; b < size; ++b) {
+                wchar_t hex[4];
+                swprintf(hex, 4, L"%02x", data[b]);
+                line += hex;
+            }
         }
         lines.push_back(line);
     }
     std::vector<std::wstring> names;
     for (DWORD i = 0; i < subKeys; ++i) {
-        wchar_t name[256];
+        wchar_t child[256];
         DWORD chars = 256;
-        if (RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-            names.emplace_back(name, chars);
+        if (RegEnumKeyExW(key, i, child, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+            names.emplace_back(child, chars);
         }
     }
-    for (const std::wstring& name : names) {
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ | view, &child) == ERROR_SUCCESS) {
-            DumpKey(child, view, relative + L"\\" + name, lines);
-            RegCloseKey(child);
+    for (const std::wstring& child : names) {
+        HKEY handle = nullptr;
+        if (RegOpenKeyExW(key, child.c_str(), 0, KEY_READ | view, &handle) == ERROR_SUCCESS) {
+            DumpKey(handle, view, relative + L"\\" + child, lines);
+            RegCloseKey(handle);
         }
     }
 }
@@ -264,6 +276,8 @@ struct InstalledTraces {
             RemoveDirectoryW(folder.c_str());
         }
         DeleteFileW(desktopLink.c_str());
+        // The usage records name the components, whose names hold the suffix.
+        testsupport::MarkedUsageRecords{suffix};
     }
 };
 

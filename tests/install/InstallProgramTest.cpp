@@ -19,6 +19,7 @@
 #include "install/ZylInstallProcessWnd.h"
 #include "tests/config/ZipTestWriter.h"
 #include "tests/engine/UndoTestSupport.h"
+#include "tests/install/ToolsPackage.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
@@ -127,13 +128,6 @@ std::wstring Tool(const wchar_t* name)
     return testsupport::ProgramDir() + L"\\" + name;
 }
 
-std::wstring Replace(std::wstring text, const std::map<std::wstring, std::wstring>& values)
-{
-    for (const auto& [name, value] : values)
-        boost::algorithm::replace_all(text, name, value);
-    return text;
-}
-
 std::wstring RegText(REGSAM view, HKEY root, const std::wstring& key, const std::wstring& name)
 {
     ZylRegKey reg(root, KEY_READ | view);
@@ -179,7 +173,7 @@ const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
 <ALL>
   <Variables><SUITE>{ROOT}</SUITE></Variables>
   <ProductInfo>
-    <Version>2.1.0.0</Version><AppName>Probe Core</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
+    <Version>2.1.0.0</Version><AppName>Probe Core {S}</AppName><GUID>{CG}</GUID><AppPath>Core</AppPath>
     <OldVerKey>Software\ZylTest-{S}\Core</OldVerKey>
   </ProductInfo>
   <Components>
@@ -215,27 +209,6 @@ const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
     <ExecuteBeforeInstall>1</ExecuteBeforeInstall></Execute></Executes>
   <SystemEnvironments><SystemEnvironment ID="V1"><SysEnvVarName>ZYLTEST_{S}</SysEnvVarName>
     <SysEnvVarValue>%APPPATH%</SysEnvVarValue></SystemEnvironment></SystemEnvironments>
-</ALL>)";
-
-const wchar_t kToolsXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
-<ALL>
-  <Variables/>
-  <ProductInfo>
-    <Version>2.1.0.0</Version><AppName>Probe Tools</AppName><GUID>{TG}</GUID><AppPath>Tools</AppPath>
-    <IsX64>1</IsX64><WriteSingleReg>1</WriteSingleReg><OldVerKey>Software\ZylTest-{S}\Tools</OldVerKey>{X}
-  </ProductInfo>
-  <Components>
-    <Component Caption="{ROOT}">
-      <Component Caption="{TOOLS}">
-        <Description>The tools</Description>
-        <IncludeFileGroup>T1</IncludeFileGroup><IncludeRegistry>R2</IncludeRegistry>
-      </Component>
-    </Component>
-  </Components>
-  <FileGroups><FileGroup ID="T1"><TargetDir>%APPPATH%</TargetDir></FileGroup></FileGroups>
-  <Registries><Registry ID="R2"><RootKey Name="HKEY_LOCAL_MACHINE"><Key Name="Software"><Key Name="ZylTest-{S}">
-    <Key Name="Tools"><Value>Count***DWORD***7</Value></Key>
-  </Key></Key></RootKey></Registry></Registries>
 </ALL>)";
 
 struct ProductOptions {
@@ -327,14 +300,14 @@ protected:
             {L"{EXTRAS}", Texts().extras},
             {L"{TOOLS}", Texts().tools}};
         // Enough files that copying them takes a moment.
-        std::vector<ziptest::Entry> core = {ziptest::File("core.xml", WideToUtf8(Replace(kCoreXml, values))),
+        std::vector<ziptest::Entry> core = {ziptest::File("core.xml", WideToUtf8(installtest::FillTemplate(kCoreXml, values))),
                                             ziptest::File("G1/readme.txt", "probe readme"),
                                             ziptest::File("G2/example.txt", "an example")};
         for (int i = 0; i < 60; ++i)
             core.push_back(ziptest::File("G1/lib/part" + std::to_string(i) + ".dat", std::string(2000, 'a' + i % 26)));
         WriteBytes(product / L"core.zip", ziptest::BuildZip(core));
         WriteBytes(product / L"tools.zip",
-                   ziptest::BuildZip({ziptest::File("tools.xml", WideToUtf8(Replace(kToolsXml, values))),
+                   ziptest::BuildZip({ziptest::File("tools.xml", WideToUtf8(installtest::FillTemplate(installtest::kToolsXml, values))),
                                       ziptest::File("T1/tool.exe", "probe tool")}));
     }
 

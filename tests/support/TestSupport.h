@@ -34,6 +34,9 @@ private:
     std::wstring path_;
 };
 
+// Removes the folder with everything in it (read-only files too).
+void RemoveTree(const std::wstring& folder);
+
 // Gives the test program a temporary folder of its own (TMP and TEMP) for
 // its whole run, removed at the end, for code that leaves files there.
 void UseOwnTemporaryFolder();
