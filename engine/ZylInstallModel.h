@@ -2,6 +2,7 @@
 // The installer's model: the settings, the component tree, the chosen path,
 // the folders of the run and the amounts of space, and every step of an
 // installation.
+#include "common/Handles.h"
 #include "common/PathVariables.h"
 #include "config/InstallConfig.h"
 #include "config/ZylInstallNode.h"
@@ -188,6 +189,9 @@ public:
     std::vector<ZylInstallNode*> installedThisRun;
     // The temporary folder has been handed to removal.
     bool tempFolderRemoved = false;
+    // The run's mark in its temporary folder, held open while the run
+    // lives: the next run removes a folder whose mark is no longer held.
+    UniqueHandle runMark;
 
 private:
     [[noreturn]] void FailConfig(bool isChineseSystem);
