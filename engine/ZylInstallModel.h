@@ -169,6 +169,9 @@ public:
     std::uint64_t packageSpace = 0;
     std::uint64_t needSpace = 0;
     std::wstring infoFolder;
+    // The outermost folder this run made for the information folder; empty
+    // when the information folder was there before.
+    std::wstring madeInfoFolder;
     std::wstring installPath;
     std::wstring extractPath;
     std::wstring tempFolder;

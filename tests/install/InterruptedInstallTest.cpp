@@ -50,8 +50,10 @@ using testsupport::WriteBytes;
 
 const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
-// Enough files that their extraction takes a moment to catch.
+// Enough files that their extraction takes a moment to catch; more for a
+// cancel, which must come through the pages while the files are extracted.
 constexpr int kLibraryFiles = 400;
+constexpr int kManyLibraryFiles = 3000;
 
 // Where a run is held. Extraction: caught while the first package is
 // extracted; the others: a program of the product that waits.
@@ -156,8 +158,9 @@ protected:
     // settings (with a program after installing that holds the run when
     // asked) and two packages; hold names the point where a program of the
     // product waits for the test's signal.
-    void WriteProduct(Point hold)
+    void WriteProduct(Point hold, int libraryFiles = kLibraryFiles)
     {
+        this->libraryFiles = libraryFiles;
         testsupport::RemoveTree(product.Path());
         CreateDirectoryTree(product.Path());
         const std::wstring bin = testsupport::ProgramDir() + L"\\";
@@ -195,7 +198,7 @@ protected:
             ziptest::File("core.xml", WideToUtf8(installtest::FillTemplate(kCoreXml, values))),
             ziptest::File("G1/readme.txt", "readme"), ziptest::File("SH/runtime.dll", "runtime"),
             ziptest::File("G2/example.txt", "an example")};
-        for (int i = 0; i < kLibraryFiles; ++i)
+        for (int i = 0; i < libraryFiles; ++i)
             core.push_back(ziptest::File("G1/lib/part" + std::to_string(i) + ".dat", std::string(1000, 'a' + i % 26)));
         WriteBytes(product / L"core.zip", ziptest::BuildZip(core));
         WriteBytes(product / L"tools.zip",
@@ -243,7 +246,36 @@ protected:
         if (!testsupport::WaitUntil([&] { return !(folder = CoreExtraction()).empty(); }, 30000))
             return false;
         held = std::make_unique<testsupport::HeldWorkers>(processId, keepThread);
-        return FilesIn(folder + L"G1\\lib").size() < static_cast<std::size_t>(kLibraryFiles);
+        return FilesIn(folder + L"G1\\lib").size() < static_cast<std::size_t>(libraryFiles);
+    }
+
+    HWND WaitForPage(const wchar_t* windowClass)
+    {
+        return testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
+    }
+
+    HWND Control(HWND window, const wchar_t* name)
+    {
+        HWND control = testsupport::FindControl(window, name);
+        EXPECT_TRUE(control) << WideToUtf8(name);
+        return control;
+    }
+
+    // Answers the question that leaving a page or cancelling asks with OK.
+    void ConfirmQuestion()
+    {
+        HWND box = WaitForPage(L"ZylInstallMessageBox");
+        ASSERT_TRUE(box);
+        testsupport::Click(Control(box, L"ButtonOk"));
+        ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+    }
+
+    // What the daily log gained since the size given.
+    static std::string LogSince(std::size_t size)
+    {
+        const std::vector<std::wstring> logs = FilesIn(GetTempPath(), L"Install*.log");
+        const std::string text = logs.empty() ? std::string() : ReadBytes(GetTempPath() + logs.back());
+        return text.size() > size ? text.substr(size) : std::string();
     }
 
     // Lets waiting programs of earlier runs go and held threads run.
@@ -270,7 +302,7 @@ protected:
     void ExpectInstalled()
     {
         EXPECT_EQ("readme", ReadBytes(installPath + L"\\Core\\readme.txt"));
-        EXPECT_EQ(static_cast<std::size_t>(kLibraryFiles), FilesIn(installPath + L"\\Core\\lib").size());
+        EXPECT_EQ(static_cast<std::size_t>(libraryFiles), FilesIn(installPath + L"\\Core\\lib").size());
         EXPECT_TRUE(Exists(installPath + L"\\Core\\Extras\\example.txt"));
         EXPECT_TRUE(Exists(installPath + L"\\Tools\\tool.exe"));
         EXPECT_EQ(1, undotest::SharedDllCounts::Get(sharedFolder + L"\\runtime.dll"));
@@ -281,9 +313,11 @@ protected:
 
     // The snapshot's lines that name the product (its names, keys and
     // folders) or lie in the test's own temporary folder (but for its
-    // product and work folders).
+    // product and work folders), once the shell that removes a run's
+    // temporary folder after the run is done.
     Lines ProductLines() const
     {
+        testsupport::WaitUntil([] { return FilesIn(GetTempPath(), L"{*}").empty(); }, 30000);
         const std::vector<std::wstring> marks = {suffix, key, coreGuid, toolsGuid, installPath};
         Lines lines;
         for (const std::wstring& line : roundtriptest::TakeSnapshot()) {
@@ -324,6 +358,7 @@ protected:
     DWORD processId = 0;
     std::unique_ptr<testsupport::HeldWorkers> held;
     int rounds = 0;
+    int libraryFiles = kLibraryFiles;
     std::wstring suffix;
     std::wstring key;
     std::wstring coreGuid;
@@ -362,6 +397,91 @@ TEST_F(InterruptedInstall, AKilledSilentRunIsTakenBackByTheNextRunOrTheUninstall
             ExpectInstalled();
         }
         Uninstall();
+        EXPECT_EQ("", Unexplained(before, ProductLines()));
+        EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
+    }
+}
+
+// Where an interactive run is left, and how.
+enum class Leave { WelcomePage, LicencePage, Extraction, AfterCoreItems, BetweenComponents, FinishPage };
+
+TEST_F(InterruptedInstall, ACancelAtEachPageAndStepLeavesTheMachineAsBefore)
+{
+    struct Row {
+        const char* what;
+        Leave leave;
+        // The run's exit code; 2 is a cancelled and rolled back run.
+        DWORD code;
+    };
+    const Row rows[] = {
+        {"the welcome page left", Leave::WelcomePage, 0},
+        {"the licence read, then the welcome page left", Leave::LicencePage, 0},
+        {"cancelled while the packages are extracted", Leave::Extraction, ExitCancelled},
+        {"cancelled when the first component's items are in", Leave::AfterCoreItems, ExitCancelled},
+        {"cancelled between the components", Leave::BetweenComponents, ExitCancelled},
+        // Every way out of the finish page finishes: the uninstaller then
+        // takes the product away.
+        {"the finish page closed", Leave::FinishPage, 0},
+    };
+    testsupport::MarkedUsageRecords records(suffix);
+    const Lines before = ProductLines();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ++rounds;
+        const Point hold = row.leave == Leave::AfterCoreItems      ? Point::AfterCoreItems
+                           : row.leave == Leave::BetweenComponents ? Point::BetweenComponents
+                                                                   : Point::None;
+        WriteProduct(hold, row.leave == Leave::Extraction ? kManyLibraryFiles : kLibraryFiles);
+        const std::size_t logSize = LogSince(0).size();
+        Start(L"");
+        HWND welcome = WaitForPage(L"ZylInstallWelcome");
+        ASSERT_TRUE(welcome);
+        switch (row.leave) {
+        case Leave::WelcomePage:
+            testsupport::PressKey(welcome, VK_ESCAPE);
+            ConfirmQuestion();
+            break;
+        case Leave::LicencePage: {
+            testsupport::Click(Control(welcome, L"ButtonLicense"));
+            HWND licence = WaitForPage(L"ZylInstallProtocal");
+            ASSERT_TRUE(licence);
+            testsupport::PressKey(licence, VK_ESCAPE);
+            ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
+            testsupport::CloseFromSystemMenu(welcome);
+            ConfirmQuestion();
+            break;
+        }
+        case Leave::Extraction:
+        case Leave::AfterCoreItems:
+        case Leave::BetweenComponents: {
+            testsupport::Click(Control(welcome, L"ButtonInstall"));
+            HWND progressPage = WaitForPage(L"ZylInstallProcess");
+            ASSERT_TRUE(progressPage);
+            if (row.leave == Leave::Extraction)
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return !CoreExtraction().empty(); }, 20000));
+            else
+                ASSERT_TRUE(ReachPoint(hold));
+            testsupport::Click(Control(progressPage, L"ButtonClose"));
+            ConfirmQuestion();
+            ReleaseHolds();
+            break;
+        }
+        case Leave::FinishPage: {
+            testsupport::Click(Control(welcome, L"ButtonInstall"));
+            HWND finish = WaitForPage(L"ZylInstallComplete");
+            ASSERT_TRUE(finish);
+            testsupport::Click(Control(finish, L"ButtonClose"));
+            break;
+        }
+        }
+        EXPECT_EQ(row.code, ExitCode());
+        const std::string log = LogSince(logSize);
+        if (row.leave == Leave::Extraction)
+            EXPECT_EQ(std::string::npos, log.find("DoInstall Begin")) << "the cancel came after the extraction\n" << log;
+        if (row.leave == Leave::FinishPage) {
+            ExpectInstalled();
+            Uninstall();
+        }
         EXPECT_EQ("", Unexplained(before, ProductLines()));
         EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
     }
