@@ -54,6 +54,10 @@ export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
 [ -n "${LC_ALL:-}${LC_CTYPE:-}${LANG:-}" ] || export LANG=C.UTF-8
 "$build/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
+# The installer builds its pages (hidden when silent) on the build's virtual
+# display, which wine-run.sh keeps running.
+display=$(sed -n 's/^display=//p' "$build/wine-run.sh")
+export DISPLAY=:${display:-0}
 drive_c=$WINEPREFIX/drive_c
 targets=$drive_c/ZylBench
 mkdir -p "$targets"
@@ -62,6 +66,12 @@ mkdir -p "$targets"
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 now() { printf '%s' "$EPOCHREALTIME"; }
+
+# The Linux path of a path of the Wine prefix's C: drive.
+unix_of() {
+  local path=${1//\\//}
+  printf '%s/%s' "$drive_c" "${path#[Cc]:/}"
+}
 
 # ---- the payloads and what is made of them --------------------------------
 
@@ -210,13 +220,15 @@ nsis_uninstall() {
 }
 
 # Slot of our installer: "Install.exe /silent" started from the product
-# folder, which then holds the program, the 7-Zip library and the skin
-# archive as a maker ships them.
+# folder, which then holds the program, the 7-Zip library, the skin archive
+# and the uninstaller as a maker ships them.
 zyl_install() {
   local v=$1 kind=$2 product=$work/$1/$2-product target=$targets/zyl-$2
-  [ -f "$build/bin/Install.exe" ] || { echo "skip: build/bin/Install.exe is not built yet"; return; }
-  cp "$build/bin/Install.exe" "$build/bin/7z.dll" "$product/"
-  [ ! -f "$build/bin/ZylInstallRes.zip" ] || cp "$build/bin/ZylInstallRes.zip" "$product/"
+  for file in Install.exe Uninstall.exe 7z.dll ZylInstallRes.zip; do
+    [ -f "$build/bin/$file" ] || { echo "skip: build/bin/$file is not built yet"; return; }
+  done
+  cp "$build/bin/Install.exe" "$build/bin/7z.dll" "$build/bin/ZylInstallRes.zip" "$product/"
+  cp "$build/bin/Uninstall.exe" "$product/Uninstall.dat"
   rm -rf "$target"
   timed_wine "$(winpath "$product/Install.exe")" /silent /forcePath "C:\\ZylBench\\zyl-$kind" ||
     { echo "skip: Install.exe /silent failed"; return; }
@@ -234,6 +246,20 @@ zyl_uninstall() {
   uninstaller=${uninstaller//\"/}
   [ -n "$uninstaller" ] || { echo "skip: no deployed uninstaller"; return; }
   timed_wine "$uninstaller" /quiet || echo "skip: the uninstaller failed"
+  # The uninstaller's batch file deletes the program and its folder once the
+  # process has ended: untimed, the next round waits for it (it retries
+  # each second for a minute).
+  local program
+  program=$(unix_of "$uninstaller")
+  for _ in $(seq 700); do
+    [ -e "$program" ] || break
+    sleep 0.1
+  done
+  for _ in $(seq 20); do
+    [ -e "$(dirname "$program")" ] || break
+    sleep 0.1
+  done
+  [ ! -e "$program" ] || echo " (self-removal not done)"
   check_removed "$targets/zyl-$kind" || echo " (payload left behind)"
   rm -rf "$targets/zyl-$kind"
 }
@@ -315,6 +341,7 @@ for v in ${variants//,/ }; do
         skip:*) skipped[$c]=${result#skip: } ;;
         *" (payload incomplete)") skipped[$c]="the payload did not arrive whole" ;;
         *" (payload left behind)") skipped[$c]="files of the payload were left behind" ;;
+        *" (self-removal not done)") skipped[$c]="the uninstaller was still there after a minute" ;;
         *) samples[$c]="${samples[$c]:-} $result" ;;
       esac
     done

@@ -11,6 +11,7 @@
 #include "common/ZylInstallLog.h"
 #include "common/ZylRegKey.h"
 
+#include <aclapi.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -280,6 +281,30 @@ bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, b
     return false;
 }
 
+bool MoveFolderInheriting(const std::wstring& source, const std::wstring& target)
+{
+    const std::wstring from = RemoveBackslash(source);
+    const std::wstring to = RemoveBackslash(target);
+    if (!MoveFileExW(from.c_str(), to.c_str(), 0))
+        return false;
+    // An empty, unprotected list leaves only what the parent passes on, and
+    // the system carries that down to everything below.
+    ACL empty;
+    DWORD status = InitializeAcl(&empty, sizeof empty, ACL_REVISION) ? ERROR_SUCCESS : GetLastError();
+    if (status == ERROR_SUCCESS) {
+        status = SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT,
+                                       DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                                       nullptr, nullptr, &empty, nullptr);
+    }
+    if (status == ERROR_SUCCESS)
+        return true;
+    if (MoveFileExW(to.c_str(), from.c_str(), 0))
+        return false;
+    SetLastError(status);
+    LogError(L"MoveFolderPermissionsError:" + to);
+    return true;
+}
+
 bool MoveFileAside(const std::wstring& path)
 {
     // A folder in a file's place is the user's: it is never moved away.
@@ -421,6 +446,17 @@ void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& s
 
 bool DeleteFileAndEmptyParents(const std::wstring& path)
 {
+    bool deleted = false;
+    if (!DeleteFileOnly(path, deleted))
+        return false;
+    if (deleted)
+        RemoveEmptiedFolder(GetDirectoryPart(path));
+    return true;
+}
+
+bool DeleteFileOnly(const std::wstring& path, bool& deleted)
+{
+    deleted = false;
     if (path.empty())
         return true;
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -430,12 +466,16 @@ bool DeleteFileAndEmptyParents(const std::wstring& path)
         LogError(SharedConstants::DeleteFileErrorPrefix + path);
         return false;
     }
-    std::wstring folder = GetDirectoryPart(path);
+    deleted = true;
+    return true;
+}
+
+void RemoveEmptiedFolder(const std::wstring& folder)
+{
     // A shortcut removed from the common desktop never removes the desktop.
     if (_wcsicmp(folder.c_str(), AddBackslash(GetDesktopPath()).c_str()) == 0)
-        return true;
+        return;
     RemoveEmptyDirectoryChain(RemoveBackslash(folder));
-    return true;
 }
 
 bool BatchPathText(const std::wstring& path, std::string& text)

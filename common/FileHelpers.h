@@ -37,6 +37,15 @@ void FindFilesRecursive(const std::wstring& folder, std::vector<std::wstring>& p
 // MoveFileAside) and the copy is tried once more.
 bool CopyFileWithRetry(const std::wstring& source, const std::wstring& target, bool moveAside);
 
+// Moves a folder with all it holds to a path where nothing exists yet, on
+// the same volume, and has it and everything in it take the permissions of
+// its new parent, as a folder made and files copied there get them (a
+// moved file keeps its own). False, with nothing changed, when the folder
+// cannot be moved (another volume, something in the way) or its
+// permissions cannot be set; a folder that then cannot be moved back stays
+// where it went, logged, and counts as moved.
+bool MoveFolderInheriting(const std::wstring& source, const std::wstring& target);
+
 // Moves a file that cannot be overwritten into a process-wide move-aside
 // folder as "~<name><n>.<ext>" and marks it (and a folder made for it) for
 // deletion at the next restart. True when the file was moved; a folder is
@@ -68,6 +77,13 @@ void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& s
 // Deletes the file, then the folders it leaves empty (never the common
 // desktop). False only when the file exists and cannot be deleted.
 bool DeleteFileAndEmptyParents(const std::wstring& path);
+// Its two halves: deletes the file (a missing one, or a folder in its
+// place, is left alone; deleted tells whether it was deleted), false only
+// when the file exists and cannot be deleted; and removes the folder (a
+// path ending in its backslash, as GetDirectoryPart gives it) and each
+// parent while they are empty, unless the folder is the common desktop.
+bool DeleteFileOnly(const std::wstring& path, bool& deleted);
+void RemoveEmptiedFolder(const std::wstring& folder);
 
 // Has the folders removed with all they hold by a hidden command shell that
 // runs on after the call returns (a batch file in the temporary folder,

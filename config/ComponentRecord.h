@@ -40,6 +40,9 @@ struct ComponentRecord {
     bool SharedComponent = false;
     bool Needed = false;
     bool IsX64 = false;
+    // PackageFolder is the run's own extraction, left behind once installed:
+    // file groups may be moved out of it rather than copied (model).
+    bool PackageFolderOwned = false;
     // Check64RegForOldVersion or WriteSingleReg of the product.
     bool RegistryViewFlag = false;
     // The uninstall logs are written in UTF-8 (model).

@@ -18,24 +18,34 @@ void DeleteRegValue(ZylRegKey& key, const std::wstring& keyPath, const std::wstr
     key.Close();
 }
 
+bool OpenSharedDlls(ZylRegKey& sharedDlls)
+{
+    return sharedDlls.Open(std::wstring(SharedConstants::CurrentVersionKeyPath) + L"\\" +
+                               SharedConstants::SharedDllsKeyName,
+                           false);
+}
+
+void RemoveSharedDllValue(ZylRegKey& sharedDlls, const std::wstring& path)
+{
+    if (!path.empty() && sharedDlls.ValueExists(path)) {
+        RegDeleteValueW(sharedDlls.key, path.c_str());
+    }
+}
+
 void RemoveSharedDllValue(const std::wstring& path)
 {
     if (path.empty()) {
         return;
     }
     ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
-    if (!key.Open(std::wstring(SharedConstants::CurrentVersionKeyPath) + L"\\" + SharedConstants::SharedDllsKeyName,
-                  false)) {
-        return;
-    }
-    if (key.ValueExists(path)) {
-        RegDeleteValueW(key.key, path.c_str());
+    if (OpenSharedDlls(key)) {
+        RemoveSharedDllValue(key, path);
     }
 }
 
-void RemoveSharedDllAndCollect(const std::wstring& path, std::vector<std::wstring>& files)
+void RemoveSharedDllAndCollect(ZylRegKey& sharedDlls, const std::wstring& path, std::vector<std::wstring>& files)
 {
-    RemoveSharedDllValue(path);
+    RemoveSharedDllValue(sharedDlls, path);
     if (!path.empty() && FileExists(path)) {
         files.push_back(path);
     }

@@ -64,7 +64,11 @@ public:
     // The target to copy to; empty when it names a component ("caption?"
     // in front) that was not installed earlier in this run.
     std::wstring GetConditionalCopyPath(const std::wstring& target) const;
-    void CopyFileGroup(const FileGroupItem& item, const std::wstring& target, bool repeat);
+    // Copies the group's files into the target (repeat: a target after the
+    // first, which leaves the progress alone). With mayMove the group's
+    // folders whose targets do not exist yet are moved there instead, once
+    // everything is recorded.
+    void CopyFileGroup(const FileGroupItem& item, const std::wstring& target, bool repeat, bool mayMove);
     void OpenSelfUnZipFile(const FileGroupItem& item);
     static std::pair<std::wstring, std::wstring> MakeCreateFolderRecord(const std::wstring& path);
 
@@ -116,8 +120,15 @@ private:
                         const FileGroupItem& item);
     int FileCopyFlags(const FileGroupItem& item) const;
     // Runs the copy worker until it succeeds, the user cancels or a silent
-    // run ends the process.
-    void RunCopyWorker(const CopyFileJob& job);
+    // run ends the process; movedFiles of the group are in place already.
+    void RunCopyWorker(const CopyFileJob& job, int movedFiles);
+    // Notes what the run may still read from the package folder: every
+    // group's folder and the programs of the executes.
+    void CollectPackagePathsInUse();
+    // The group's folder is moved rather than copied, at its last target:
+    // the package folder is the run's own, the id names one folder in it,
+    // and nothing else the run may read lies in it or around it.
+    bool MayMoveGroup(const std::wstring& id, const FileGroupItem& item) const;
     // The engine's program and parameters.
     static void MakeEngineCommand(const std::wstring& driverPath, const std::wstring& name, std::wstring& program,
                                   std::wstring& parameters);
@@ -129,4 +140,8 @@ private:
     std::vector<std::wstring> enginesRun;
     int fileCount = 0;
     ZylUninstallLog* log = nullptr;
+    // Source folders of the package's groups, with a trailing backslash.
+    std::vector<std::wstring> packageGroupFolders;
+    // Paths inside the package folder that an execute may run.
+    std::vector<std::wstring> packagePrograms;
 };

@@ -9,6 +9,7 @@
 #include "common/SystemHelpers.h"
 #include "common/ZylCommonWorker.h"
 #include "common/ZylInstallLog.h"
+#include "common/ZylInstallProgress.h"
 #include "common/ZylUIMessageProxy.h"
 #include "config/ArchiveItemPath.h"
 #include "config/Zyl7zUnzipper.h"
@@ -22,6 +23,8 @@
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 
+#include <algorithm>
+
 namespace ck = ConfigKeys;
 
 namespace {
@@ -31,6 +34,20 @@ const UIMessageId kNotEnoughSpace = 28;
 const UIMessageId kExtractFailed = 43;
 const wchar_t kCopiedMark[] = L"__Copied";
 const wchar_t kAppPathVariable[] = L"%APPPATH%";
+
+// True when the text begins with the prefix, compared without regard to case.
+bool BeginsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix)
+{
+    return text.size() >= prefix.size() &&
+           CompareStringOrdinal(text.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A group id that names one folder right below the package folder.
+bool IsPlainFolderName(const std::wstring& id)
+{
+    return !id.empty() && id != L"." && id != L".." && id.find_first_of(L"\\/:") == std::wstring::npos;
+}
 
 // A target list: every ";" separates, empty parts kept.
 std::vector<std::wstring> SplitTargets(const std::wstring& text)
@@ -81,7 +98,11 @@ int ZylComponentInstaller::FileCopyFlags(const FileGroupItem& item) const
 
 void ZylComponentInstaller::shellCopyFilesByXml()
 {
-    if (record.IncludeFileGroup.empty() || !xml || !EnterSection(*xml, ck::XmlFileGroups)) {
+    if (record.IncludeFileGroup.empty() || !xml) {
+        return;
+    }
+    CollectPackagePathsInUse();
+    if (!EnterSection(*xml, ck::XmlFileGroups)) {
         return;
     }
     for (const std::wstring& id : record.IncludeFileGroup) {
@@ -111,17 +132,73 @@ void ZylComponentInstaller::shellCopyFilesByXml()
                 }
                 const std::wstring path = GetConditionalCopyPath(targets[i]);
                 if (!path.empty()) {
-                    CopyFileGroup(item, path, i > 0);
+                    CopyFileGroup(item, path, i > 0, i + 1 == targets.size() && MayMoveGroup(id, item));
                 }
             }
         } else {
             const std::wstring path = GetConditionalCopyPath(item.TargetDir);
             if (!path.empty()) {
-                CopyFileGroup(item, path, false);
+                CopyFileGroup(item, path, false, MayMoveGroup(id, item));
             }
         }
         xml->OutOfElem();
     }
+}
+
+void ZylComponentInstaller::CollectPackagePathsInUse()
+{
+    packageGroupFolders.clear();
+    packagePrograms.clear();
+    if (!record.PackageFolderOwned) {
+        return;
+    }
+    if (EnterSection(*xml, ck::XmlFileGroups)) {
+        while (xml->FindElem(ck::XmlFileGroup)) {
+            packageGroupFolders.push_back(AddBackslash(record.PackageFolder + xml->GetAttrib(ck::XmlId)));
+        }
+    }
+    // Where an execute of any component may look for its program when the
+    // name does not lead to it: inside the package folder.
+    if (EnterSection(*xml, ck::XmlExecutes)) {
+        while (xml->FindElem(ck::XmlExecute)) {
+            xml->IntoElem();
+            std::wstring program = ReadExecuteItem(*xml).FileName;
+            xml->OutOfElem();
+            if (program.empty()) {
+                continue;
+            }
+            packagePrograms.push_back(record.PackageFolder + program);
+            const std::size_t prefix = program.find(kAppPathVariable);
+            if (prefix != std::wstring::npos) {
+                program.replace(prefix, std::wstring(kAppPathVariable).size(), RemoveBackslash(record.PackageFolder));
+                packagePrograms.push_back(program);
+            }
+        }
+    }
+}
+
+bool ZylComponentInstaller::MayMoveGroup(const std::wstring& id, const FileGroupItem& item) const
+{
+    if (!record.PackageFolderOwned || !IsPlainFolderName(id)) {
+        return false;
+    }
+    const std::wstring& folder = item.SourceFolder;
+    for (const std::wstring& program : packagePrograms) {
+        if (BeginsWithIgnoringCase(program, folder)) {
+            return false;
+        }
+    }
+    // The folder is this group's alone: no other group reads it, a part of
+    // it, or a folder around it.
+    int same = 0;
+    for (const std::wstring& other : packageGroupFolders) {
+        const bool equal = other.size() == folder.size() && BeginsWithIgnoringCase(other, folder);
+        if ((equal && ++same > 1) ||
+            (!equal && (BeginsWithIgnoringCase(other, folder) || BeginsWithIgnoringCase(folder, other)))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::wstring ZylComponentInstaller::GetConditionalCopyPath(const std::wstring& target) const
@@ -164,15 +241,33 @@ void ZylComponentInstaller::WriteRecordSet(const RecordSet& records, const std::
     log->Save();
 }
 
-void ZylComponentInstaller::CopyFileGroup(const FileGroupItem& item, const std::wstring& target, bool repeat)
+void ZylComponentInstaller::CopyFileGroup(const FileGroupItem& item, const std::wstring& target, bool repeat,
+                                          bool mayMove)
 {
     const std::wstring targetRoot = AddBackslash(target);
-    RecordSet records;
-    for (const std::wstring& folder : ListDirectoryTree(item.SourceFolder)) {
+    const auto targetOf = [&](const std::wstring& folder) {
         std::wstring targetFolder = folder;
         const std::size_t at = targetFolder.find(item.SourceFolder);
         if (at != std::wstring::npos) {
             targetFolder.replace(at, item.SourceFolder.size(), targetRoot);
+        }
+        return targetFolder;
+    };
+    std::vector<std::wstring> sources;
+    FindFilesRecursive(item.SourceFolder, sources, L"*.*");
+    mayMove = mayMove && !sources.empty();
+
+    // A folder of the group whose target does not exist yet, below a folder
+    // that does, is moved there whole once its files are recorded: nothing
+    // in it can meet an existing file. Its folders are recorded as if made
+    // one by one.
+    RecordSet records;
+    std::vector<std::pair<std::wstring, std::wstring>> moves;
+    for (const std::wstring& folder : ListDirectoryTree(item.SourceFolder)) {
+        const std::wstring targetFolder = targetOf(folder);
+        if (!moves.empty() && BeginsWithIgnoringCase(AddBackslash(folder), AddBackslash(moves.back().first))) {
+            records.insert(MakeCreateFolderRecord(targetFolder));
+            continue;
         }
         if (IsDirectory(targetFolder)) {
             continue;
@@ -181,14 +276,16 @@ void ZylComponentInstaller::CopyFileGroup(const FileGroupItem& item, const std::
         if (first.empty()) {
             first = targetFolder;
         }
-        if (!CreateDirectoryTree(targetFolder)) {
+        const bool movable = mayMove && GetFileAttributesW(targetFolder.c_str()) == INVALID_FILE_ATTRIBUTES;
+        if (!CreateDirectoryTree(movable ? GetParentPath(targetFolder) : targetFolder)) {
             FailFolder(targetFolder, IsSilent());
+        }
+        if (movable) {
+            moves.emplace_back(folder, targetFolder);
         }
         records.insert(MakeCreateFolderRecord(first));
     }
 
-    std::vector<std::wstring> sources;
-    FindFilesRecursive(item.SourceFolder, sources, L"*.*");
     if (sources.empty()) {
         return;
     }
@@ -198,19 +295,44 @@ void ZylComponentInstaller::CopyFileGroup(const FileGroupItem& item, const std::
     }
     WriteRecordSet(records, destinations, item);
 
+    // A folder that cannot be moved is made, and its files copied.
+    std::vector<std::wstring> moved;
+    for (const auto& move : moves) {
+        if (MoveFolderInheriting(move.first, move.second)) {
+            moved.push_back(AddBackslash(move.first));
+            continue;
+        }
+        for (const std::wstring& folder : ListDirectoryTree(move.first)) {
+            if (!CreateDirectoryTree(targetOf(folder))) {
+                FailFolder(targetOf(folder), IsSilent());
+            }
+        }
+    }
     CopyFileJob job;
-    job.sourceFiles = sources;
+    for (const std::wstring& source : sources) {
+        const bool inMoved = std::any_of(moved.begin(), moved.end(), [&](const std::wstring& folder) {
+            return BeginsWithIgnoringCase(source, folder);
+        });
+        if (!inMoved) {
+            job.sourceFiles.push_back(source);
+        }
+    }
+    const int movedFiles = static_cast<int>(sources.size() - job.sourceFiles.size());
+    if (movedFiles > 0 && !repeat && record.ProgressStep > 0) {
+        ZylInstallProgress::Instance()->SetComponentAmount(record.TreePath,
+                                                           static_cast<std::uint32_t>(fileCount + movedFiles));
+    }
     job.targetFolder = target;
     job.sourceRoot = item.SourceFolder;
     job.overwrite = item.OverWrite == 1;
     job.skipProgress = repeat;
     job.reportInterval = record.ProgressStep;
-    job.filesCopied = fileCount;
+    job.filesCopied = fileCount + movedFiles;
     job.progressKey = record.TreePath;
-    RunCopyWorker(job);
+    RunCopyWorker(job, movedFiles);
 }
 
-void ZylComponentInstaller::RunCopyWorker(const CopyFileJob& job)
+void ZylComponentInstaller::RunCopyWorker(const CopyFileJob& job, int movedFiles)
 {
     ZylUIMessageProxy* proxy = ZylUIMessageProxy::Instance();
     for (;;) {
@@ -218,7 +340,7 @@ void ZylComponentInstaller::RunCopyWorker(const CopyFileJob& job)
         RunWorker(worker);
         const int code = proxy->GetResultCode();
         if (code <= 0) {
-            fileCount += static_cast<int>(job.sourceFiles.size());
+            fileCount += static_cast<int>(job.sourceFiles.size()) + movedFiles;
             return;
         }
         if (IsSilent()) {

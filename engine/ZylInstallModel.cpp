@@ -81,6 +81,11 @@ void ZylInstallModel::SetUIController(IUIController* controller)
 void ZylInstallModel::Cleanup()
 {
     DeleteTempFileAfterInstall();
+    // A run that ends without installing leaves no information folder of
+    // its own making: an empty one goes, with the folders made for it.
+    if (!madeInfoFolder.empty() && !infoFolder.empty()) {
+        RemoveEmptyDirectoryChain(infoFolder, madeInfoFolder);
+    }
     if (extractPath.empty()) {
         return;
     }

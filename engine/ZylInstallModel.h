@@ -2,6 +2,7 @@
 // The installer's model: the settings, the component tree, the chosen path,
 // the folders of the run and the amounts of space, and every step of an
 // installation.
+#include "common/Handles.h"
 #include "common/PathVariables.h"
 #include "config/InstallConfig.h"
 #include "config/ZylInstallNode.h"
@@ -168,6 +169,9 @@ public:
     std::uint64_t packageSpace = 0;
     std::uint64_t needSpace = 0;
     std::wstring infoFolder;
+    // The outermost folder this run made for the information folder; empty
+    // when the information folder was there before.
+    std::wstring madeInfoFolder;
     std::wstring installPath;
     std::wstring extractPath;
     std::wstring tempFolder;
@@ -188,6 +192,9 @@ public:
     std::vector<ZylInstallNode*> installedThisRun;
     // The temporary folder has been handed to removal.
     bool tempFolderRemoved = false;
+    // The run's mark in its temporary folder, held open while the run
+    // lives: the next run removes a folder whose mark is no longer held.
+    UniqueHandle runMark;
 
 private:
     [[noreturn]] void FailConfig(bool isChineseSystem);

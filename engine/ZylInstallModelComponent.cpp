@@ -39,6 +39,7 @@ ComponentRecord ZylInstallModel::BuildComponentRecord(const ZylInstallNode& node
 {
     ComponentRecord record = MakeComponentRecord(node);
     record.PackageFolder = folder;
+    record.PackageFolderOwned = !folder.empty();
     record.ProjectGroup = config.ProjectGroup;
     record.ProjectName = config.ProjectName;
     record.ProjectGUID = config.ProjectGUID;

@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,35 @@ constexpr int kUnitsPerComponent = 10;
 bool IsSilent()
 {
     return ZylInstallCmdParse::Instance()->IsSilent();
+}
+
+// The file a run holds open, shared with no one, in its temporary folder
+// while it lives. A run's folder whose mark can be deleted was left by a run
+// that ended before its clean-up (killed, or the machine stopped).
+constexpr wchar_t kRunMark[] = L"ZylInstallRun.mark";
+
+// Hands the folders that such runs left in the temporary folder to the
+// deferred removal; a folder without the mark is never touched.
+void RemoveFoldersOfEndedRuns()
+{
+    const std::wstring temp = AddBackslash(GetTempPath());
+    std::vector<std::wstring> ended;
+    WIN32_FIND_DATAW entry;
+    FindHandle find(FindFirstFileW((temp + L"{*}").c_str(), &entry));
+    if (!find) {
+        return;
+    }
+    do {
+        const std::wstring folder = temp + entry.cFileName;
+        if (IsSubDirectory(temp, entry) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            DeleteFileW((folder + L"\\" + kRunMark).c_str())) {
+            ended.push_back(folder);
+        }
+    } while (FindNextFileW(find.Get(), &entry));
+    if (!ended.empty()) {
+        GetInstallLog()->Info(L"removing %d folders of ended runs", static_cast<int>(ended.size()));
+        DeleteDirectoriesDeferred(ended);
+    }
 }
 
 // The low 32 bits of the file's size, as the progress weights take it.
@@ -81,6 +111,7 @@ bool ZylInstallModel::Install()
 void ZylInstallModel::ExtractAllPackages()
 {
     std::shared_ptr<ZylInstallProgress> progress = ZylInstallProgress::Instance();
+    RemoveFoldersOfEndedRuns();
     const std::wstring guid = NewGuidString();
     tempFolder = guid.empty() ? std::wstring() : AddBackslash(GetTempPath() + guid);
     if (tempFolder.empty() || !CreateDirectoryTree(tempFolder)) {
@@ -90,6 +121,8 @@ void ZylInstallModel::ExtractAllPackages()
         GetInstallLog()->WriteError(SharedConstants::CreateDirErrorPrefix + tempFolder);
         FailInstall(ExitExtractFailed);
     }
+    runMark.Reset(CreateFileW((tempFolder + kRunMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
 
     std::set<std::wstring> packages;
     for (const ZylInstallNode* node : nodes) {
@@ -231,7 +264,9 @@ void ZylInstallModel::DeleteTempFileAfterInstall()
     if (tempFolder.empty() || tempFolderRemoved) {
         return;
     }
-    // Only the folder this run made; the shell removes it after we end.
+    // Only the folder this run made; the shell removes it after we end,
+    // mark and all.
+    runMark.Reset();
     tempFolderRemoved = DeleteDirectoriesDeferred({tempFolder}) == 1;
 }
 

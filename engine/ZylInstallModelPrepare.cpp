@@ -149,6 +149,7 @@ void ZylInstallModel::Prepare()
 
     const std::wstring folder = MakeInfoFolder();
     if (!IsDirectory(folder)) {
+        madeInfoFolder = GetFirstMissingPath(folder);
         CreateDirectoryTree(folder);
     }
     if (!IsDirectory(folder)) {

@@ -394,13 +394,16 @@ void ZylUnInstallProxy::DeleteEmptyRegKey(const std::wstring& rootName, ZylRegKe
 void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
 {
     std::vector<std::wstring> files;
-    ForEachRecordFromLast(lines, [this, &files](const std::wstring& data, const std::wstring& kind) {
+    // One opening of the shared-DLL key serves every record.
+    ZylRegKey sharedDlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+    OpenSharedDlls(sharedDlls);
+    ForEachRecordFromLast(lines, [&](const std::wstring& data, const std::wstring& kind) {
         if (!UninstallRecordKind::IsFileCopyKind(kind)) {
             return false;
         }
         const std::wstring path = UnescapeRecordData(data);
         if (path.empty() || !FileExists(path)) {
-            RemoveSharedDllValue(path);
+            RemoveSharedDllValue(sharedDlls, path);
             return false;
         }
         const int flags = ParseFileCopyFlags(kind);
@@ -408,9 +411,9 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
             return false;
         }
         if (!(flags & UninstallRecordKind::FileShared)) {
-            RemoveSharedDllAndCollect(path, files);
+            RemoveSharedDllAndCollect(sharedDlls, path, files);
         } else {
-            DecideSharedFile(path, files, (flags & UninstallRecordKind::FileDeleteConfirm) != 0);
+            DecideSharedFile(sharedDlls, path, files, (flags & UninstallRecordKind::FileDeleteConfirm) != 0);
         }
         return false;
     });
@@ -419,15 +422,16 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
     }
 }
 
-void ZylUnInstallProxy::DecideSharedFile(const std::wstring& path, std::vector<std::wstring>& files, bool confirm)
+void ZylUnInstallProxy::DecideSharedFile(ZylRegKey& sharedDlls, const std::wstring& path,
+                                         std::vector<std::wstring>& files, bool confirm)
 {
     const int count = DecrementSharedDllCount(path);
     if (count == -1) {
         if (confirm && !param.silent && ConfirmSharedFileDeletion(path)) {
-            RemoveSharedDllAndCollect(path, files);
+            RemoveSharedDllAndCollect(sharedDlls, path, files);
         }
     } else if (count == 0) {
-        RemoveSharedDllAndCollect(path, files);
+        RemoveSharedDllAndCollect(sharedDlls, path, files);
     }
 }
 

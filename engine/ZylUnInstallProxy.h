@@ -53,7 +53,9 @@ public:
     // to the files to delete, one still used by others stays. A file that
     // has no count goes only when confirm is set, the run is not silent and
     // the user answers OK to question 22.
-    void DecideSharedFile(const std::wstring& path, std::vector<std::wstring>& files, bool confirm);
+    // sharedDlls: the shared-DLL key as OpenSharedDlls left it.
+    void DecideSharedFile(ZylRegKey& sharedDlls, const std::wstring& path, std::vector<std::wstring>& files,
+                          bool confirm);
 
     // Whether the last entry found belongs to the 64-bit form of its component.
     bool IsX64() const { return isX64; }

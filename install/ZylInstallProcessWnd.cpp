@@ -36,6 +36,18 @@ void ShowProgressLine(DuiLib::CControlUI* label, int textId, const std::wstring&
         label->SetText(FormatSkinText(*text, argument));
 }
 
+// Takes the change notices queued right behind the one being handled: the
+// page reads the progress as it is now, so one handling serves them all.
+// Workers post one per file, faster than the page can take them one by one.
+void DropQueuedChangeNotices(HWND window)
+{
+    MSG next;
+    while (PeekMessageW(&next, window, WM_PROGRESS_NOTIFY, WM_PROGRESS_NOTIFY, PM_NOREMOVE) &&
+           next.lParam == ProgressChanged) {
+        PeekMessageW(&next, window, WM_PROGRESS_NOTIFY, WM_PROGRESS_NOTIFY, PM_REMOVE);
+    }
+}
+
 } // namespace
 
 int ProgressPercent(int position, int range)
@@ -139,6 +151,8 @@ LRESULT ZylInstallProcessWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     if (message == WM_PROGRESS_NOTIFY) {
         if (handlingProgress)
             return 0;
+        if (lParam == ProgressChanged)
+            DropQueuedChangeNotices(GetHWND());
         OnProgressMessage(lParam != ProgressChanged);
     }
     return ZylInstallPage::HandleMessage(message, wParam, lParam);

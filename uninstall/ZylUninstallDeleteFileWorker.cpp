@@ -1,15 +1,18 @@
 #include "uninstall/ZylUninstallDeleteFileWorker.h"
 
 #include "common/FileHelpers.h"
+#include "common/FileRemover.h"
 #include "uninstall/ZylUninstallProgress.h"
 
 void ZylUninstallDeleteFileWorker::DoWork()
 {
     std::shared_ptr<ZylUninstallProgress> progress = ZylUninstallProgress::Instance();
+    FileRemover remover;
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
         progress->Step();
-        if (!DeleteFileAndEmptyParents(*path))
+        if (!remover.Delete(*path))
             MoveFileAside(*path);
     }
+    remover.Finish();
     WorkFinished(WorkerSucceeded);
 }

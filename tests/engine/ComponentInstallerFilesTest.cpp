@@ -1,10 +1,17 @@
 // File groups: copies, their records and shared counts, the retry and
-// cancel flows, conditional targets and packed ".zyl7z" contents.
+// cancel flows, conditional targets, folders moved out of the run's own
+// extraction and packed ".zyl7z" contents.
 #include "tests/engine/ComponentInstallerFixture.h"
 
 #include "common/FileHelpers.h"
 #include "common/PathHelpers.h"
 #include "tests/config/SevenZipTestWriter.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/algorithm/string/split.hpp>
+
+#include <iterator>
 
 using namespace componenttest;
 using testsupport::Exists;
@@ -239,6 +246,110 @@ TEST_F(FileGroups, AGroupWithoutFilesRecordsNothing)
     ASSERT_TRUE(Install(record));
     EXPECT_TRUE(Records(record, L"CreateFolder").empty());
     EXPECT_FALSE(Exists(dir / L"M"));
+}
+
+namespace {
+
+// A group of the run's own extraction (pkg\G1: a.txt, sub\b.txt,
+// sub\deep\d.txt) installed into <scratch>\<name>, once copied and once
+// moved out of the package folder.
+class MovedGroups : public ComponentInstallerTest {
+protected:
+    struct Outcome {
+        // Kind and path of each file and folder record, <scratch>\<name>
+        // written "@", in the log's order.
+        std::vector<std::wstring> records;
+        // The files left in pkg\G1, below it.
+        std::vector<std::wstring> left;
+    };
+
+    // existing: folders below the target made before; targets: the
+    // TargetDir text, "@" standing for <scratch>\<name>; groups: more file
+    // groups of the package; more: its further elements.
+    Outcome Run(bool owned, const std::wstring& name, const std::vector<std::wstring>& existing,
+                const std::wstring& targets, const std::wstring& groups, const std::wstring& more)
+    {
+        const std::wstring target = dir / name;
+        for (const std::wstring& folder : existing) {
+            CreateDirectoryTree(target + L"\\" + folder);
+        }
+        testsupport::RemoveTree(dir / L"pkg");
+        CreateDirectoryTree(dir / L"pkg\\G1\\sub\\deep");
+        for (const wchar_t* file : kFiles) {
+            WriteBytes(dir / (L"pkg\\G1\\" + std::wstring(file)), WideToUtf8(GetFileNamePart(file)));
+        }
+        ComponentRecord record = MakeRecord();
+        record.PackageFolderOwned = owned;
+        record.IncludeFileGroup = {L"G1"};
+        record.LogPath = dir / (L"info\\" + name + L".isu");
+        std::wstring dirs = targets;
+        boost::algorithm::replace_all(dirs, L"@", target);
+        LoadPackage(record, L"<FileGroups><FileGroup ID=\"G1\"><TargetDir>" + dirs + L"</TargetDir></FileGroup>" +
+                                groups + L"</FileGroups>" + more);
+        EXPECT_EQ(InstallForExitCode(record), -1);
+        std::vector<std::wstring> parts;
+        boost::algorithm::split(parts, dirs, [](wchar_t c) { return c == L';'; });
+        for (const std::wstring& part : parts) {
+            for (const wchar_t* file : kFiles) {
+                EXPECT_EQ(ReadBytes(part + L"\\" + file), WideToUtf8(GetFileNamePart(file))) << part << L"\\" << file;
+            }
+        }
+        Outcome outcome;
+        for (const std::wstring& line : Lines(record)) {
+            std::wstring data;
+            std::wstring kind;
+            if (SplitRecordLine(line, data, kind) && (kind == L"CreateFolder" || kind == L"FileCopy2")) {
+                std::wstring path = UnescapeRecordData(data);
+                boost::algorithm::replace_all(path, target, L"@");
+                outcome.records.push_back(kind + L" " + path);
+            }
+        }
+        const std::wstring group = dir / L"pkg\\G1\\";
+        std::vector<std::wstring> files;
+        FindFilesRecursive(group, files, L"*.*");
+        for (const std::wstring& file : files) {
+            outcome.left.push_back(file.substr(group.size()));
+        }
+        return outcome;
+    }
+
+    static constexpr const wchar_t* kFiles[] = {L"a.txt", L"sub\\b.txt", L"sub\\deep\\d.txt"};
+};
+
+} // namespace
+
+TEST_F(MovedGroups, AMovedFolderLeavesWhatACopyLeaves)
+{
+    const std::vector<std::wstring> all(std::begin(kFiles), std::end(kFiles));
+    struct Row {
+        const char* what;
+        std::vector<std::wstring> existing;
+        std::wstring targets;
+        std::wstring groups;
+        std::wstring more;
+        // Left in the package folder after the move.
+        std::vector<std::wstring> left;
+    };
+    const Row rows[] = {
+        {"a new target: the whole folder moves", {}, L"@", L"", L"", {}},
+        {"an existing target: only its missing folder moves", {L"sub"}, L"@", L"", L"", {L"a.txt", L"sub\\b.txt"}},
+        {"two targets: the last one gets the folder", {}, L"@\\One;@\\Two", L"", L"", {}},
+        {"an execute may run a file of the group", {}, L"@", L"",
+         L"<Executes><Execute ID=\"E\"><FileName>%APPPATH%\\G1\\sub\\tool.exe</FileName></Execute></Executes>", all},
+        {"another group lies inside it", {}, L"@",
+         L"<FileGroup ID=\"G1\\sub\"><TargetDir>C:\\x</TargetDir></FileGroup>", L"", all},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ++n;
+        const Outcome copied =
+            Run(false, L"Copied" + std::to_wstring(n), row.existing, row.targets, row.groups, row.more);
+        EXPECT_EQ(copied.left, all);
+        const Outcome moved = Run(true, L"Moved" + std::to_wstring(n), row.existing, row.targets, row.groups, row.more);
+        EXPECT_EQ(moved.records, copied.records);
+        EXPECT_EQ(moved.left, row.left);
+    }
 }
 
 namespace {

@@ -597,4 +597,40 @@ TEST_F(InstallRun, DamagedPackageEndsWith7)
     ExpectNothingLeft();
 }
 
+// A run killed before its clean-up leaves its temporary folder with its
+// mark, which no process holds any more: the next run has it removed. The
+// folder of a run that lives (its mark held) and a folder without the mark
+// stay.
+TEST_F(InstallRun, TheFolderOfAnEndedRunGoesWithTheNextRun)
+{
+    const std::wstring ended = temp / L"{6A1F0C3E-2B4D-4c5e-8F90-1A2B3C4D5E60}";
+    const std::wstring living = temp / L"{6A1F0C3E-2B4D-4c5e-8F90-1A2B3C4D5E61}";
+    const std::wstring foreign = temp / L"{6A1F0C3E-2B4D-4c5e-8F90-1A2B3C4D5E62}";
+    CreateDirectoryTree(ended + L"\\core\\G1");
+    WriteBytes(ended + L"\\ZylInstallRun.mark", "");
+    WriteBytes(ended + L"\\core\\G1\\a.txt", "extracted");
+    CreateDirectoryTree(living);
+    WriteBytes(living + L"\\ZylInstallRun.mark", "");
+    UniqueHandle held(CreateFileW((living + L"\\ZylInstallRun.mark").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    CreateDirectoryTree(foreign);
+    WriteBytes(foreign + L"\\notes.txt", "someone's");
+
+    WriteProduct(L"1.0.0.0", "version 1.0", true);
+    DWORD code = 0;
+    RunInstaller(installPath, code);
+    EXPECT_EQ(static_cast<DWORD>(ExitExtractFailed), code);
+    // Removed by a shell that outlives the run.
+    for (DWORD waited = 0; waited < 20000 && Exists(ended); waited += 100)
+        Sleep(100);
+    EXPECT_FALSE(Exists(ended));
+    EXPECT_TRUE(Exists(living + L"\\ZylInstallRun.mark"));
+    EXPECT_EQ("someone's", ReadBytes(foreign + L"\\notes.txt"));
+    held.Reset();
+    testsupport::RemoveTree(living);
+    testsupport::RemoveTree(foreign);
+    ExpectNothingLeft();
+}
+
 } // namespace

@@ -92,10 +92,12 @@ TEST(RemoveSharedDllAndCollect, CollectsOnlyExistingFiles)
     counts.Set(dir / L"folder.dll", 2);
 
     std::vector<std::wstring> files;
-    RemoveSharedDllAndCollect(dir / L"a.dll", files);
-    RemoveSharedDllAndCollect(dir / L"gone.dll", files);
-    RemoveSharedDllAndCollect(dir / L"folder.dll", files);
-    RemoveSharedDllAndCollect(L"", files);
+    ZylRegKey sharedDlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+    ASSERT_TRUE(OpenSharedDlls(sharedDlls));
+    RemoveSharedDllAndCollect(sharedDlls, dir / L"a.dll", files);
+    RemoveSharedDllAndCollect(sharedDlls, dir / L"gone.dll", files);
+    RemoveSharedDllAndCollect(sharedDlls, dir / L"folder.dll", files);
+    RemoveSharedDllAndCollect(sharedDlls, L"", files);
 
     EXPECT_EQ(std::vector<std::wstring>{dir / L"a.dll"}, files);
     EXPECT_EQ(-1, SharedDllCounts::Get(dir / L"a.dll"));

@@ -18,6 +18,7 @@
 #include "common/ZylRegKey.h"
 #include "common/ZylUIMessageProxy.h"
 #include "config/ZylUninstallLog.h"
+#include "engine/UndoSteps.h"
 #include "engine/UninstallRecords.h"
 #include "tests/engine/UndoTestSupport.h"
 #include "tests/support/CapturedLog.h"
@@ -223,7 +224,9 @@ TEST_F(UnInstallProxyTest, DecideSharedFileTable)
         ui.boxes.clear();
         ui.answer = row.answer;
         std::vector<std::wstring> files;
-        proxy.DecideSharedFile(file, files, row.confirm);
+        ZylRegKey sharedDlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+        OpenSharedDlls(sharedDlls);
+        proxy.DecideSharedFile(sharedDlls, file, files, row.confirm);
         EXPECT_EQ(row.collected ? std::vector<std::wstring>{file} : std::vector<std::wstring>{}, files) << row.title;
         EXPECT_EQ(row.countAfter, SharedDllCounts::Get(file)) << row.title;
         ASSERT_EQ(row.asked ? 1u : 0u, ui.boxes.size()) << row.title;

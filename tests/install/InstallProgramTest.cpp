@@ -20,6 +20,7 @@
 #include "tests/config/ZipTestWriter.h"
 #include "tests/engine/UndoTestSupport.h"
 #include "tests/install/ToolsPackage.h"
+#include "tests/support/HeldWorkers.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
@@ -31,7 +32,6 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <boost/algorithm/string/replace.hpp>
 
@@ -96,32 +96,6 @@ std::string RtfText(const std::wstring& text)
     }
     return rtf;
 }
-
-// Holds every thread of the process but the one given (its windows' thread)
-// while it lives, so that a page stays as it is.
-class HeldWorkers {
-public:
-    HeldWorkers(DWORD processId, DWORD keep)
-    {
-        UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-        THREADENTRY32 entry = {sizeof entry};
-        for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
-            if (entry.th32OwnerProcessID != processId || entry.th32ThreadID == keep)
-                continue;
-            UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
-            if (thread && SuspendThread(thread.Get()) != static_cast<DWORD>(-1))
-                held_.push_back(std::move(thread));
-        }
-    }
-    ~HeldWorkers()
-    {
-        for (const UniqueHandle& thread : held_)
-            ResumeThread(thread.Get());
-    }
-
-private:
-    std::vector<UniqueHandle> held_;
-};
 
 std::wstring Tool(const wchar_t* name)
 {
@@ -474,7 +448,7 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
         HWND loading = WaitForPage(L"ZylInstallLoading");
         HWND bar = Control(loading, L"Progress");
         testsupport::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) >= 60; }, 20000);
-        HeldWorkers held(processId, GetWindowThreadProcessId(loading, nullptr));
+        testsupport::HeldWorkers held(processId, GetWindowThreadProcessId(loading, nullptr));
         testsupport::Snapshot(loading, L"install-loading");
     }
     HWND welcome = WaitForPage(L"ZylInstallWelcome");
