@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs and removes one payload, in turn and several rounds, with our
-# programs (a zip and a 7z package) and with NSIS installers of the same
-# files (zlib, and solid LZMA, each with its uninstaller), all silently under
+# programs (a zip and a 7z package), with NSIS installers of the same files
+# (zlib, and solid LZMA, each with its uninstaller) and with an MSI package
+# of them (Wine's msiexec installs and removes it), all silently under
 # the build's Wine prefix; times our archive readers and the native Linux
 # tools on the same archives (unzip, 7zz x, and cp -r of the files) as the
 # floor; and reports the median and spread of every figure. The same for the
@@ -14,7 +15,7 @@
 # round of the largest runs) and reused while their parameters stay the
 # same; the first run takes long (7zz and makensis pack the 1 GB variant for
 # many minutes). Needs a build of the tests (bash tools/test.sh); installs
-# Debian's nsis when it is missing. The results are printed and kept in
+# Debian's nsis and wixl when they are missing. The results are printed and kept in
 # results.txt of the work folder.
 set -Eeuo pipefail
 trap 'printf "bench: failed (status %s) at line %s: %s\n" "$?" "$LINENO" "$BASH_COMMAND" >&2' ERR
@@ -40,11 +41,12 @@ fail() { log "$*"; exit 1; }
 for tool in zip unzip 7zz perl; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run bash tools/setup.sh"
 done
-if ! command -v makensis >/dev/null; then
-  log "installing nsis"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nsis >/dev/null ||
-    fail "apt-get install nsis failed"
-fi
+for package in nsis:makensis wixl:wixl; do
+  command -v "${package#*:}" >/dev/null && continue
+  log "installing ${package%%:*}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${package%%:*}" >/dev/null ||
+    fail "apt-get install ${package%%:*} failed"
+done
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 
@@ -164,6 +166,35 @@ make_nsis() {
   (cd "$dir" && makensis -V1 "$name.nsi" >/dev/null)
 }
 
+# An MSI package of the payload, as wixl (msitools) builds it: a component
+# per file, one feature, the files in a cabinet inside the package (MSZIP).
+make_msi() {
+  local dir=$1 msi=$dir/msi
+  rm -rf "$msi"
+  mkdir -p "$msi"
+  (cd "$dir" && find payload -type f | sort |
+     wixl-heat -p payload/ --directory-ref INSTALLDIR --component-group Payload --var var.SourceDir) >"$msi/files.wxs"
+  cat >"$msi/product.wxs" <<'WXS'
+<?xml version="1.0" encoding="utf-8"?>
+<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
+  <Product Id="*" Name="ZylBench msi" Language="1033" Version="1.0.0" Manufacturer="ZylBench"
+           UpgradeCode="6D5F2A71-0C3B-4E1A-9B7E-5A1C2F3B4D03">
+    <Package InstallerVersion="200" Compressed="yes" InstallScope="perMachine"/>
+    <Media Id="1" Cabinet="payload.cab" EmbedCab="yes"/>
+    <Directory Id="TARGETDIR" Name="SourceDir">
+      <Directory Id="INSTALLDIR" Name="ZylBenchMsi"/>
+    </Directory>
+    <Feature Id="Payload" Level="1">
+      <ComponentGroupRef Id="Payload"/>
+    </Feature>
+  </Product>
+</Wix>
+WXS
+  log "building bench.msi with wixl"
+  # wixl takes the sources relative to the current folder only.
+  (cd "$dir" && wixl -D SourceDir=payload -o msi/bench.msi msi/product.wxs msi/files.wxs)
+}
+
 prepare_variant() {
   local v=$1 dir=$work/$1 files=${variant_files[$1]} bytes=${variant_bytes[$1]}
   mkdir -p "$dir"
@@ -173,6 +204,7 @@ prepare_variant() {
   made_once "$dir/7z-product.stamp" "$made" make_product "$dir" 7z "$sevenzip_guid" "$bytes"
   made_once "$dir/nsis-zlib.stamp" "$made nsis v1" make_nsis "$dir" zlib nsis-zlib
   made_once "$dir/nsis-lzma.stamp" "$made nsis v1" make_nsis "$dir" "/SOLID lzma" nsis-lzma
+  made_once "$dir/msi.stamp" "$made msi v1" make_msi "$dir"
 }
 
 # ---- the contenders ---------------------------------------------------------
@@ -215,6 +247,26 @@ nsis_uninstall() {
   [ -f "$target/uninstall.exe" ] || { echo "skip: no uninstaller"; return; }
   # "_?=" keeps the uninstaller in place, so that its process ends with its work.
   timed_wine "C:\\ZylBench\\$name\\uninstall.exe" /S "_?=C:\\ZylBench\\$name" || echo "skip: the uninstaller failed"
+  check_removed "$target" || echo " (payload left behind)"
+  rm -rf "$target"
+}
+
+msi_install() {
+  local v=$1 target=$targets/msi
+  rm -rf "$target"
+  timed_wine msiexec /i "$(winpath "$work/$v/msi/bench.msi")" /qn "INSTALLDIR=C:\\ZylBench\\msi" ||
+    { echo "skip: msiexec /i failed"; return; }
+  check_tree "$target" "$v" || echo " (payload incomplete)"
+}
+
+# Wine's msiexec takes the folder from the properties again, not from what
+# the installation registered, and leaves the emptied folders: only files
+# count.
+msi_uninstall() {
+  local v=$1 target=$targets/msi
+  [ -d "$target" ] || { echo "skip: not installed"; return; }
+  timed_wine msiexec /x "$(winpath "$work/$v/msi/bench.msi")" /qn "INSTALLDIR=C:\\ZylBench\\msi" ||
+    echo "skip: msiexec /x failed"
   check_removed "$target" || echo " (payload left behind)"
   rm -rf "$target"
 }
@@ -292,12 +344,13 @@ native() {
 
 contenders=(zyl-zip-install zyl-zip-uninstall zyl-7z-install zyl-7z-uninstall
             nsis-zlib-install nsis-zlib-uninstall nsis-lzma-install nsis-lzma-uninstall
-            reader-zip reader-7z unzip 7zz cp)
+            msi-install msi-uninstall reader-zip reader-7z unzip 7zz cp)
 declare -A label=(
   [zyl-zip-install]="Install /silent, zip package" [zyl-zip-uninstall]="Uninstall /quiet (zip product)"
   [zyl-7z-install]="Install /silent, 7z package" [zyl-7z-uninstall]="Uninstall /quiet (7z product)"
   [nsis-zlib-install]="NSIS zlib installer /S" [nsis-zlib-uninstall]="NSIS zlib uninstaller /S"
   [nsis-lzma-install]="NSIS solid LZMA installer /S" [nsis-lzma-uninstall]="NSIS solid LZMA uninstaller /S"
+  [msi-install]="MSI package, msiexec /i /qn" [msi-uninstall]="MSI package, msiexec /x /qn"
   [reader-zip]="ZylZipUnzipper::UnzipAll" [reader-7z]="Zyl7zUnzipper::ExtractAll"
   [unzip]="unzip (Linux)" [7zz]="7zz x (Linux)" [cp]="cp -r (Linux)")
 
@@ -310,6 +363,8 @@ run_contender() {
     zyl-7z-uninstall) zyl_uninstall "$v" 7z ;;
     nsis-*-install) nsis_install "$v" "${c%-install}" ;;
     nsis-*-uninstall) nsis_uninstall "$v" "${c%-uninstall}" ;;
+    msi-install) msi_install "$v" ;;
+    msi-uninstall) msi_uninstall "$v" ;;
     reader-*) reader "$v" "${c#reader-}" ;;
     *) native "$v" "$c" ;;
   esac
@@ -369,6 +424,8 @@ for v in ${variants//,/ }; do
   out "    Install zip vs NSIS zlib $(ratio zyl-zip-install nsis-zlib-install)," \
       "Install 7z vs NSIS LZMA $(ratio zyl-7z-install nsis-lzma-install)," \
       "Uninstall vs NSIS uninstaller $(ratio zyl-zip-uninstall nsis-zlib-uninstall)"
+  out "    Install zip vs MSI $(ratio zyl-zip-install msi-install)," \
+      "Uninstall vs MSI removal $(ratio zyl-zip-uninstall msi-uninstall)"
   out "    readers: zip vs unzip $(ratio reader-zip unzip), 7z vs 7zz x $(ratio reader-7z 7zz)"
 done
 
