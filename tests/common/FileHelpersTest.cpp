@@ -4,6 +4,7 @@
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallLog.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/RestartList.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
@@ -21,6 +22,9 @@
 #include <vector>
 
 using testsupport::Exists;
+using testsupport::ForgetPendingRemovals;
+using testsupport::LastRemovalAtRestart;
+using testsupport::MarkedForRemovalAtRestart;
 using testsupport::ReadBytes;
 using testsupport::ScratchDir;
 using testsupport::WriteBytes;
@@ -55,83 +59,6 @@ std::wstring ParentName(const std::wstring& path)
 {
     std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
     return FileName(folder);
-}
-
-const wchar_t SessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
-const wchar_t PendingRenamesValue[] = L"PendingFileRenameOperations";
-
-// The multi-string of files that Windows removes or renames at restart:
-// pairs of a source and a target (empty for a removal).
-std::vector<std::wstring> PendingRenames()
-{
-    std::vector<std::wstring> entries;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SessionManagerKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return entries;
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key, PendingRenamesValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
-        std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
-        if (RegQueryValueExW(key, PendingRenamesValue, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size)
-            == ERROR_SUCCESS) {
-            // Empty targets make empty strings, so the size tells where the
-            // list ends, less its closing zero.
-            size_t end = size / sizeof(wchar_t);
-            if (end > 0 && data[end - 1] == L'\0')
-                --end;
-            for (size_t i = 0; i < end;) {
-                std::wstring entry(&data[i]);
-                entries.push_back(entry);
-                i += entry.size() + 1;
-            }
-            if (entries.size() % 2)
-                entries.emplace_back();
-        }
-    }
-    RegCloseKey(key);
-    return entries;
-}
-
-// Takes the test's own paths out of the restart list again.
-void ForgetPendingRemovals(const std::vector<std::wstring>& paths)
-{
-    std::vector<std::wstring> entries = PendingRenames();
-    std::wstring kept;
-    for (size_t i = 0; i + 1 < entries.size(); i += 2) {
-        bool ours = std::any_of(paths.begin(), paths.end(), [&](const std::wstring& path) {
-            return _wcsicmp(entries[i].c_str(), (L"\\??\\" + path).c_str()) == 0;
-        });
-        if (!ours)
-            kept.append(entries[i]).append(1, L'\0').append(entries[i + 1]).append(1, L'\0');
-    }
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, SessionManagerKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return;
-    if (kept.empty()) {
-        RegDeleteValueW(key, PendingRenamesValue);
-    } else {
-        kept.push_back(L'\0');
-        RegSetValueExW(key, PendingRenamesValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
-                       static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
-    }
-    RegCloseKey(key);
-}
-
-// Position of the path's last removal in the restart list; -1 when it has none.
-int LastRemovalAtRestart(const std::wstring& path)
-{
-    std::vector<std::wstring> entries = PendingRenames();
-    int last = -1;
-    for (size_t i = 0; i + 1 < entries.size(); i += 2) {
-        if (_wcsicmp(entries[i].c_str(), (L"\\??\\" + path).c_str()) == 0 && entries[i + 1].empty())
-            last = static_cast<int>(i / 2);
-    }
-    return last;
-}
-
-bool MarkedForRemovalAtRestart(const std::wstring& path)
-{
-    return LastRemovalAtRestart(path) != -1;
 }
 
 // Polls until the path is gone or the time-out passes.

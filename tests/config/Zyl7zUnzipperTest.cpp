@@ -5,6 +5,7 @@
 #include "tests/config/SevenZipTestWriter.h"
 #include "tests/config/UnixTools.h"
 #include "tests/config/ZipTestWriter.h"
+#include "tests/support/RestartList.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
@@ -289,10 +290,20 @@ TEST(Zyl7zUnzipper, AReadOnlyLockedTargetIsMovedAsideAndReplaced)
     ASSERT_NE(nullptr, locked);
     ASSERT_FALSE(DeleteFileW(target.c_str()));
 
+    const std::vector<std::wstring> restartList = testsupport::PendingRenames();
     Zyl7zUnzipper unzipper(LibraryFolder());
     unzipper.Open(dir / L"lock.7z");
     EXPECT_TRUE(unzipper.ExtractAll(dir / L"out", nullptr));
     FreeLibrary(locked);
+    // The old library went aside, to be removed at restart: it goes now,
+    // with the folder made for it, and leaves the restart list.
+    const std::vector<std::wstring> aside = testsupport::RemovalsAddedSince(restartList);
+    EXPECT_FALSE(aside.empty()) << "the old library is marked for removal at restart";
+    for (const std::wstring& path : aside) {
+        if (!DeleteFileW(path.c_str()))
+            RemoveDirectoryW(path.c_str());
+    }
+    testsupport::ForgetPendingRemovals(aside);
 
     EXPECT_EQ("replacement", ReadBytes(target));
     WIN32_FILE_ATTRIBUTE_DATA data;
