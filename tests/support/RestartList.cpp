@@ -14,15 +14,25 @@ const wchar_t kSessionManagerKey[] = L"SYSTEM\\CurrentControlSet\\Control\\Sessi
 const wchar_t kPendingRenamesValue[] = L"PendingFileRenameOperations";
 const wchar_t kNtPrefix[] = L"\\??\\";
 
+using KeyOwner = std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)>;
+
+// The session manager's key with the access given; empty when it cannot open.
+KeyOwner OpenSessionManager(REGSAM access)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, access, &key) != ERROR_SUCCESS)
+        key = nullptr;
+    return KeyOwner(key, &RegCloseKey);
+}
+
 } // namespace
 
 std::vector<std::wstring> PendingRenames()
 {
     std::vector<std::wstring> entries;
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
+    const KeyOwner key = OpenSessionManager(KEY_QUERY_VALUE);
+    if (!key)
         return entries;
-    const std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)> key(raw, &RegCloseKey);
     DWORD type = 0;
     DWORD size = 0;
     if (RegQueryValueExW(key.get(), kPendingRenamesValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
@@ -73,10 +83,9 @@ void ForgetPendingRemovals(const std::vector<std::wstring>& paths)
         if (!ours)
             kept.append(entries[i]).append(1, L'\0').append(entries[i + 1]).append(1, L'\0');
     }
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_SET_VALUE, &raw) != ERROR_SUCCESS)
+    const KeyOwner key = OpenSessionManager(KEY_SET_VALUE);
+    if (!key)
         return;
-    const std::unique_ptr<std::remove_pointer_t<HKEY>, decltype(&RegCloseKey)> key(raw, &RegCloseKey);
     if (kept.empty()) {
         RegDeleteValueW(key.get(), kPendingRenamesValue);
         return;
