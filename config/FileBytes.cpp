@@ -2,6 +2,8 @@
 
 #include "common/Handles.h"
 
+#include <new>
+
 bool ReadFileBytes(const std::wstring& path, std::string& bytes)
 {
     bytes.clear();
@@ -11,10 +13,14 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes)
         return false;
     }
     LARGE_INTEGER size = {};
-    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart > 0x7fffffff) {
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart > static_cast<LONGLONG>(kMaxWholeFileSize)) {
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
         DWORD read = 0;

@@ -6,7 +6,12 @@
 #include <cstddef>
 #include <string>
 
-// Reads the whole file. False when it cannot be opened or read.
+// The largest document or log file read whole: a larger one is refused
+// as unreadable rather than allocated.
+constexpr std::size_t kMaxWholeFileSize = 64u << 20;
+
+// Reads the whole file. False when it cannot be opened or read, or is larger
+// than kMaxWholeFileSize.
 bool ReadFileBytes(const std::wstring& path, std::string& bytes);
 enum class FileWriteResult { Written, CannotOpen, Failed };
 

@@ -62,7 +62,7 @@ public:
             block_->insert(block_->end(), bytes, bytes + size);
             if (block_->size() >= kBlockSize && !Flush())
                 return E_ABORT;
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
             return E_OUTOFMEMORY;
         }
         if (processedSize)
@@ -537,7 +537,7 @@ bool Zyl7zUnzipper::CloseItemStream(const DWORD* attributes)
             }
             return CloseHandle(file->handle.Release()) ? 0 : FailWrite();
         }) && flushed;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
         return false;
     }
 }

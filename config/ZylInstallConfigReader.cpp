@@ -4,6 +4,7 @@
 #include "common/PathHelpers.h"
 #include "common/SharedConstants.h"
 #include "common/TextConversion.h"
+#include "config/FileBytes.h"
 
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -26,10 +27,14 @@ const char kSectionExtRegedit[] = "ExtRegedit";
 // One parsed INI file and the encoding its values are converted from.
 class IniFile {
 public:
-    // False for a malformed file; a missing file reads as an empty one.
+    // False for a malformed file or one larger than kMaxWholeFileSize; a
+    // missing file reads as an empty one.
     bool Load(const std::wstring& path)
     {
-        std::ifstream stream(path.c_str(), std::ios_base::in | std::ios_base::binary);
+        std::ifstream stream(path.c_str(), std::ios_base::in | std::ios_base::binary | std::ios_base::ate);
+        if (stream && stream.tellg() > static_cast<std::streamoff>(kMaxWholeFileSize))
+            return false;
+        stream.seekg(0);
         char mark[3] = {};
         stream.read(mark, sizeof mark);
         utf8 = stream.gcount() == 3 && mark[0] == '\xEF' && mark[1] == '\xBB' && mark[2] == '\xBF';
@@ -39,7 +44,8 @@ public:
         }
         try {
             boost::property_tree::read_ini(stream, tree);
-        } catch (const boost::property_tree::ptree_error&) {
+        } catch (const std::exception&) {
+            // Malformed, or no memory for it.
             return false;
         }
         return true;

@@ -111,9 +111,18 @@ void ZylInstallXmlCenter::AddXml(const std::wstring& packagePath, const std::wst
 void ZylInstallXmlCenter::ParseXml(const std::wstring& packagePath, const std::wstring& xmlFile)
 {
     auto document = std::make_unique<CMarkup>();
-    if (!document->Load(xmlFile) || !document->FindElem(L"ALL") || !document->IntoElem() ||
-        !document->FindElem(L"Variables"))
+    const wchar_t* problem = nullptr;
+    if (!document->Load(xmlFile))
+        problem = L"it cannot be read or does not parse";
+    else if (!document->FindElem(L"ALL") || !document->IntoElem())
+        problem = L"it has no root element \"ALL\"";
+    else if (!document->FindElem(L"Variables"))
+        problem = L"it lacks the element \"Variables\"";
+    if (problem) {
+        GetInstallLog()->Error(L"package description of %ls cannot be used: %ls", packagePath.c_str(), problem);
+        problems_[packagePath] = problem;
         return;
+    }
     PackageVariables variables;
     document->IntoElem();
     while (document->FindElem())
@@ -147,6 +156,12 @@ void ZylInstallXmlCenter::ExpandVariables(CMarkup& document, const PackageVariab
                 document.SetData(replaced);
         }
     }
+}
+
+std::wstring ZylInstallXmlCenter::GetProblem(const std::wstring& packagePath) const
+{
+    const auto found = problems_.find(packagePath);
+    return found == problems_.end() ? std::wstring() : found->second;
 }
 
 std::wstring ZylInstallXmlCenter::ReplaceVariables(const PackageVariables& variables, const std::wstring& text)

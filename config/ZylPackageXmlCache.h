@@ -36,8 +36,11 @@ public:
     // then deletes the file and its folder (when empty).
     void AddXml(const std::wstring& packagePath, const std::wstring& xmlFile);
     // Parses the file and caches it under the package path unless the path
-    // has a document already.
+    // has a document already; a document it refuses is logged with what is
+    // wrong, which GetProblem then tells.
     void ParseXml(const std::wstring& packagePath, const std::wstring& xmlFile);
+    // Why the package has no document ("it does not parse", ...), or empty.
+    std::wstring GetProblem(const std::wstring& packagePath) const;
 
     // Substitutes the variables in the elements after the current position
     // at its level, and below them.
@@ -51,4 +54,5 @@ private:
     ZylInstallXmlCenter() = default;
 
     std::map<std::wstring, std::unique_ptr<CMarkup>> documents_;
+    std::map<std::wstring, std::wstring> problems_;
 };

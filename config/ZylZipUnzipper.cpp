@@ -258,7 +258,8 @@ int ZylZipUnzipper::Open(const std::wstring& zipPath)
         archive_ = std::move(archive);
         cachedIndex_ = -1;
         return kZipOk;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // No memory for the central directory.
         return kZipNoEndRecord;
     }
 }
@@ -400,6 +401,8 @@ int ZylZipUnzipper::UnzipItemToMemory(int index, std::string& data)
         return read;
     if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
         return kZipOk;
+    if (entry.uncompressedSize > kZipMaxMemoryEntrySize)
+        return kZipDataError;
     try {
         data.reserve(entry.uncompressedSize);
         const int copied = CopyEntryData([&data](const unsigned char* chunk, DWORD size) {
@@ -409,7 +412,8 @@ int ZylZipUnzipper::UnzipItemToMemory(int index, std::string& data)
         if (copied != kZipOk)
             data.clear();
         return copied;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // No memory for the entry.
         data.clear();
         return kZipDataError;
     }
@@ -476,7 +480,8 @@ int ZylZipUnzipper::CopyEntryData(const std::function<bool(const unsigned char*,
         if (failed || produced != entry.uncompressedSize || crc != archive.crc)
             return kZipDataError;
         return kZipOk;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // No memory for the buffers, or the writer refused the data.
         return kZipDataError;
     }
 }

@@ -51,6 +51,9 @@ enum ZipResult : int {
     kZipBadEndRecord = -103,
 };
 
+// The largest entry read into memory (skin files, package descriptions).
+constexpr std::uint32_t kZipMaxMemoryEntrySize = 64u << 20;
+
 struct ZipEntry {
     // The entry's index; for GetItem(-1, ...) the number of entries.
     int index = 0;
@@ -88,7 +91,8 @@ public:
     // written by a failure is deleted.
     int UnzipItem(int index, const std::wstring& target);
     // Reads one file entry's data into memory, checked as an extraction is
-    // (size and CRC-32); data is empty after a failure.
+    // (size and CRC-32); data is empty after a failure. An entry declaring
+    // more than kZipMaxMemoryEntrySize bytes is refused with kZipDataError.
     int UnzipItemToMemory(int index, std::string& data);
     // Extracts every entry below the folder (which ends with "\"); stops at
     // the first failure and returns its code.

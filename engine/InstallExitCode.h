@@ -35,4 +35,10 @@ enum InstallExitCode : int {
     ExitComFailed = 15,
     // Handed over to a newer registered installer.
     ExitHandedOver = 16,
+    // An unexpected failure (an exception or a fault no step turned into a
+    // refusal) ended the run; the log names it.
+    ExitUnexpectedFailure = 30,
+    // The session ended during the installation, which stopped after its
+    // running step; the next run takes back what it left.
+    ExitInterrupted = 31,
 };

@@ -38,6 +38,8 @@ inline constexpr UIMessageId FolderNotCreated = 14;
 // Argument: the package file name.
 inline constexpr UIMessageId PackageMissing = 20;
 inline constexpr UIMessageId PackageDamaged = 62;
+// The package's description does not parse or lacks its parts.
+inline constexpr UIMessageId PackageDescriptionUnusable = 63;
 
 // Argument: the product name. Old Windows: question, refusal.
 inline constexpr UIMessageId OldWindowsQuestion = 23;

@@ -213,6 +213,16 @@ void ZylInstallModel::FindPackage(const std::wstring& name)
 void ZylInstallModel::LoadPackageXmls()
 {
     for (const std::wstring& path : xmlPackages) {
+        // A description the cache refused would leave its components out
+        // unexplained and fail later as a failed check.
+        if (!ZylInstallXmlCenter::Instance()->GetXml(path, config.ConfigFolder)) {
+            ZylUIMessageProxy* proxy = ZylUIMessageProxy::Instance();
+            if (!IsSilent()) {
+                proxy->ShowWarning(InstallMessage::PackageDescriptionUnusable, {GetFileNamePart(path)});
+            }
+            proxy->Exit(ExitPrepareFailed);
+            return;
+        }
         LoadComponents(path, LoadProductInfo(path));
     }
     if (config.DefaultAllCheck) {

@@ -3,6 +3,7 @@
 #include "common/PathHelpers.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
+#include "common/UnexpectedFailure.h"
 #include "common/ZylInstallCmdParse.h"
 #include "common/ZylInstallLog.h"
 #include "engine/IInstallModel.h"
@@ -35,9 +36,7 @@ void ShowAdministratorMessage(HINSTANCE instance)
     MessageBoxW(nullptr, text, caption, MB_OK);
 }
 
-} // namespace
-
-int InstallMain(HINSTANCE instance, const std::wstring& commandLine)
+int RunInstaller(HINSTANCE instance, const std::wstring& commandLine)
 {
     _wsetlocale(LC_ALL, L"");
     GetInstallCmdParse()->Parse(commandLine);
@@ -87,4 +86,16 @@ int InstallMain(HINSTANCE instance, const std::wstring& commandLine)
     usage.Release();
     CoUninitialize();
     return ExitNormal;
+}
+
+} // namespace
+
+int InstallMain(HINSTANCE instance, const std::wstring& commandLine)
+{
+    SetUnexpectedFailureExit(ExitUnexpectedFailure);
+    try {
+        return RunInstaller(instance, commandLine);
+    } catch (...) {
+        EndOnUnexpectedFailure(L"in the installer");
+    }
 }

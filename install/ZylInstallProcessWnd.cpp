@@ -2,6 +2,7 @@
 
 #include "common/WindowMessages.h"
 #include "common/ZylInstallCmdParse.h"
+#include "common/ZylInstallLog.h"
 #include "common/ZylInstallProgress.h"
 #include "common/ZylRegKey.h"
 #include "engine/IInstallModel.h"
@@ -97,6 +98,7 @@ void ZylInstallProcessWnd::StartInstall()
 {
     pictureInterval = GetInstallModel()->GetInstallConfig().ADPicTimeInterval;
     SetTimer(GetHWND(), kTimerId, kTimerPeriod, nullptr);
+    running = true;
     ZylInstallUIController::Instance()->SetOwnerWindow(GetHWND());
     GetInstallProgress()->SetHwnd(GetHWND());
     GetInstallModel()->Install();
@@ -117,8 +119,40 @@ LRESULT ZylInstallProcessWnd::ResponseDefaultKeyEvent(WPARAM key)
 
 LRESULT ZylInstallProcessWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
-    ZylInstallUIController::Instance()->Exit(0);
+    // Destroyed some other way before the run ended: never success.
+    ZylInstallUIController::Instance()->Exit(running ? ExitInterrupted : ExitNormal);
     return 0;
+}
+
+bool ZylInstallProcessWnd::HandleCloseWhileRunning(UINT message, WPARAM wParam, LRESULT& result)
+{
+    if (!running)
+        return false;
+    result = 0;
+    switch (message) {
+    case WM_CLOSE:
+        // Closing is cancelling, which only the user can confirm.
+        if (IsSilent())
+            GetInstallLog()->Info(L"close refused: the installation is running");
+        else
+            ConfirmCancel();
+        return true;
+    case WM_QUERYENDSESSION:
+        GetInstallLog()->Info(L"end of the session refused: the installation is running");
+        result = FALSE;
+        return true;
+    case WM_ENDSESSION: {
+        if (!wParam)
+            return false;
+        GetInstallLog()->Warning(L"the session ends during the installation: stopping after the running step");
+        ZylInstallUIController* controller = ZylInstallUIController::Instance();
+        controller->WaitForRunningWork();
+        controller->Exit(ExitInterrupted);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 LRESULT ZylInstallProcessWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&)
@@ -155,6 +189,9 @@ LRESULT ZylInstallProcessWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM 
             DropQueuedChangeNotices(GetHWND());
         OnProgressMessage(lParam != ProgressChanged);
     }
+    LRESULT refused = 0;
+    if (HandleCloseWhileRunning(message, wParam, refused))
+        return refused;
     return ZylInstallPage::HandleMessage(message, wParam, lParam);
 }
 
@@ -192,6 +229,7 @@ void ZylInstallProcessWnd::OnProgressMessage(bool finished)
     handlingProgress = true;
     IInstallModel* model = GetInstallModel();
     if (finished) {
+        running = false;
         if (progress)
             progress->SetValue(100);
         KillTimer(GetHWND(), kTimerId);

@@ -30,6 +30,11 @@ protected:
 
 private:
     void ConfirmCancel();
+    // While the run works: a close that cannot be asked (a silent run) and
+    // the question of the session's end are refused; the session's end
+    // waits for the running step and ends with ExitInterrupted. True when
+    // the message was such a close; result is then the answer.
+    bool HandleCloseWhileRunning(UINT message, WPARAM wParam, LRESULT& result);
     void OnTimer();
     void ShowNextPicture();
     void WriteProgressValue(DWORD percent);
@@ -42,6 +47,8 @@ private:
     bool progressWritePending = false;
     int pictureInterval = 3;
     int tickCount = 0;
+    // From the start of the run until its end was reported.
+    bool running = false;
 };
 
 // The percentage the bar shows for a position within a range: 0 for an

@@ -154,7 +154,7 @@ void ZylInstallWelcomeWnd::BuildComponentTree()
             if (treeComponent)
                 treeComponent->Add(item);
             else
-                delete item;
+                unshownItems.emplace_back(item);
         }
     }
     UpdateSelectAll();

@@ -10,6 +10,7 @@
 #include "toolkit/COptionUI.h"
 #include "toolkit/TriStateTree.h"
 
+#include <memory>
 #include <vector>
 
 class ZylInstallWelcomeWnd : public ZylInstallPage {
@@ -53,7 +54,8 @@ private:
     DuiLib::CEditUI* editSavePath = nullptr;
     DuiLib::CTreeViewUI* treeComponent = nullptr;
     // The items in creation order, by their index in states; the tree
-    // view owns them.
+    // view owns them, or unshownItems when the layout has no tree.
     std::vector<ZylInstallNodeUI*> items;
+    std::vector<std::unique_ptr<ZylInstallNodeUI>> unshownItems;
     TriStateTree states;
 };

@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 #include <shlwapi.h>
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -24,6 +25,8 @@ bool StartGdiplus()
 // A DIB section of the size, top-down, 32 bits per pixel.
 HBITMAP CreateDib(int width, int height, void** bits)
 {
+    if (width <= 0 || height <= 0 || width > kMaxSkinImageSide || height > kMaxSkinImageSide)
+        return nullptr;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -68,11 +71,27 @@ void Blend(HDC dc, int x, int y, int w, int h, HDC source, int sx, int sy, int s
     AlphaBlend(dc, x, y, w, h, source, sx, sy, sw, sh, blend);
 }
 
+// A PNG whose header declares a side beyond the limit: refused before the
+// decoder allocates for it.
+bool IsOversizedPng(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return false;
+    const auto side = [&bytes](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return side(16) > static_cast<std::uint32_t>(kMaxSkinImageSide) ||
+           side(20) > static_cast<std::uint32_t>(kMaxSkinImageSide);
+}
+
 } // namespace
 
 std::shared_ptr<SkinBitmap> SkinBitmap::Decode(const std::string& bytes)
 {
-    if (bytes.empty() || !StartGdiplus())
+    if (bytes.empty() || IsOversizedPng(bytes) || !StartGdiplus())
         return nullptr;
     ComPtr<IStream> stream(
         SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
@@ -83,7 +102,7 @@ std::shared_ptr<SkinBitmap> SkinBitmap::Decode(const std::string& bytes)
         return nullptr;
     const int width = static_cast<int>(decoded->GetWidth());
     const int height = static_cast<int>(decoded->GetHeight());
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || width > kMaxSkinImageSide || height > kMaxSkinImageSide)
         return nullptr;
     Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData data = {};

@@ -11,9 +11,14 @@
 #include <memory>
 #include <string>
 
+// The largest width or height of a skin picture or of a bitmap made for
+// one, in pixels: a skin declaring more is refused, not allocated.
+constexpr int kMaxSkinImageSide = 4096;
+
 class SkinBitmap {
 public:
-    // Null when the bytes are no picture GDI+ can read.
+    // Null when the bytes are no picture GDI+ can read, or one wider or
+    // higher than kMaxSkinImageSide.
     static std::shared_ptr<SkinBitmap> Decode(const std::string& bytes);
     ~SkinBitmap();
     SkinBitmap(const SkinBitmap&) = delete;
@@ -49,7 +54,8 @@ void DrawSkinImage(HDC dc, const RECT& control, const SkinBitmap& bitmap, const 
 // image lists.
 HBITMAP RenderSkinImage(const SkinBitmap& bitmap, const ImageDescription& image, int width, int height);
 
-// A new 32-bit bitmap of the size, wholly transparent.
+// A new 32-bit bitmap of the size, wholly transparent. Both return null for
+// a size outside 1 to kMaxSkinImageSide.
 HBITMAP CreateTransparentBitmap(int width, int height);
 
 // Ends GDI+ once every picture is freed.

@@ -65,6 +65,29 @@ bool IsSingleFloatFormat(const std::wstring& format)
     return conversions == 1;
 }
 
+// True when a directive of the format library's syntax carries a number of
+// more than two digits (a width, a precision or an argument number): such
+// a text would make the library allocate or read as it says.
+bool HasLongFormatNumber(const std::wstring& format)
+{
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != L'%')
+            continue;
+        ++i;
+        if (i < format.size() && format[i] == L'%')
+            continue;
+        // The directive's flags, numbers and modifiers, up to its kind.
+        for (int digits = 0; i < format.size() && std::wcschr(L"0123456789$.-+ #'|*_=hlLqjzt", format[i]) &&
+                             format[i] != L'\0';
+             ++i) {
+            digits = std::iswdigit(format[i]) ? digits + 1 : 0;
+            if (digits > 2)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::wstring FormatSkinNumber(const std::wstring& format, double value, std::size_t maxLength)
@@ -81,13 +104,16 @@ std::wstring FormatSkinNumber(const std::wstring& format, double value, std::siz
 
 std::wstring FormatSkinText(const std::wstring& format, const std::wstring& argument)
 {
+    if (HasLongFormatNumber(format))
+        return format;
     try {
         boost::wformat formatter(format);
         if (formatter.expected_args() != 1)
             return format;
         formatter % argument;
         return formatter.str();
-    } catch (const boost::io::format_error&) {
+    } catch (const std::exception&) {
+        // A format the library refuses, or no memory for the text.
         return format;
     }
 }

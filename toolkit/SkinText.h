@@ -22,5 +22,6 @@ std::wstring FormatSkinNumber(const std::wstring& format, double value, std::siz
 
 // A format of the format library with one text argument ("%s", "%1%"): the
 // formatted text, or the format unchanged when its places do not take
-// exactly one argument or it does not parse.
+// exactly one argument, it does not parse, a width, precision or argument
+// number has more than two digits, or the text cannot be made.
 std::wstring FormatSkinText(const std::wstring& format, const std::wstring& argument);

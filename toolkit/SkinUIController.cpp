@@ -46,6 +46,15 @@ void SkinUIController::StopPumping()
         PostThreadMessageW(uiThread, WM_PUMP_WAKEUP, 0, 0);
 }
 
+void SkinUIController::WaitForRunningWork()
+{
+    if (done || !waitHandle)
+        return;
+    MSG msg;
+    while (MsgWaitForMultipleObjects(1, &waitHandle, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
 void SkinUIController::SetWaitHandle(HANDLE thread)
 {
     waitHandle = thread;

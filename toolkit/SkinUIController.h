@@ -28,6 +28,10 @@ public:
     // owner window or, without one, the UI thread's queue.
     void StopPumping() override;
     void SetWaitHandle(HANDLE thread) override;
+    // From inside the pump: waits until the running worker's thread has
+    // ended, handling only messages sent from other threads meanwhile, so
+    // no new step starts; returns at once when no worker runs.
+    void WaitForRunningWork();
 
 protected:
     SkinUIController() = default;

@@ -18,4 +18,10 @@ enum UninstallExitCode : int {
     UninstallExitUnknownProduct = 15,
     // Quiet run: a page cannot be created, so the removal cannot run.
     UninstallExitNoWindow = 17,
+    // An unexpected failure (an exception or a fault no step turned into a
+    // refusal) ended the run; the log names it.
+    UninstallExitUnexpectedFailure = 30,
+    // The session ended during the removal, which stopped after its running
+    // step; the entry and the logs keep what is left for the next run.
+    UninstallExitInterrupted = 31,
 };

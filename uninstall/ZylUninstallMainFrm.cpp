@@ -1,5 +1,6 @@
 #include "uninstall/ZylUninstallMainFrm.h"
 
+#include "uninstall/RemovalCloseGuard.h"
 #include "uninstall/ZylUninstallCmdParse.h"
 #include "uninstall/ZylUninstallModel.h"
 #include "uninstall/ZylUninstallProcess.h"
@@ -86,7 +87,7 @@ void ZylUninstallMainFrm::BuildComponentTree()
         if (treeView)
             treeView->Add(item);
         else
-            delete item;
+            unshownItems.emplace_back(item);
     }
 }
 
@@ -194,6 +195,15 @@ LRESULT ZylUninstallMainFrm::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 LRESULT ZylUninstallMainFrm::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     return CaptionHitTest(lParam, {L"Button", L"Option", L"Text", L"Label", L"ScrollBar", L"CheckBox"});
+}
+
+LRESULT ZylUninstallMainFrm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The page stays, hidden, under the progress page while the removal runs.
+    LRESULT refused = 0;
+    if (HandleCloseDuringRemoval(message, wParam, refused))
+        return refused;
+    return WindowImplBase::HandleMessage(message, wParam, lParam);
 }
 
 LRESULT ZylUninstallMainFrm::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)

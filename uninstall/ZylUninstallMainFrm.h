@@ -7,6 +7,7 @@
 #include "toolkit/TriStateTree.h"
 #include "toolkit/WindowImplBase.h"
 
+#include <memory>
 #include <vector>
 
 class IUninstallNode;
@@ -26,6 +27,7 @@ public:
     ~ZylUninstallMainFrm() override = default;
 
     void Notify(DuiLib::TNotifyUI& msg) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Everything in the tree is chosen, as far as the items show.
     bool AllItemsChecked() const { return tree.AllChecked(); }
@@ -53,9 +55,11 @@ private:
     // Cleared while an item's click is handled, so that a select-all click
     // arriving meanwhile is swallowed.
     bool selectAllArmed = true;
-    // In creation order; the tree view owns them. An item's index is its
-    // index in the tri-state tree too.
+    // In creation order; the tree view owns them, or unshownItems when the
+    // layout has no tree. An item's index is its index in the tri-state
+    // tree too.
     std::vector<ZylUninstallNodeUI*> items;
+    std::vector<std::unique_ptr<ZylUninstallNodeUI>> unshownItems;
     TriStateTree tree{TriStateRule::Uninstall};
     DuiLib::CCheckBoxUI* optionSelAll = nullptr;
     DuiLib::CTreeViewUI* treeView = nullptr;

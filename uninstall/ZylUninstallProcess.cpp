@@ -3,6 +3,8 @@
 #include "common/WindowMessages.h"
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/SkinText.h"
+#include "uninstall/RemovalCloseGuard.h"
+#include "uninstall/UninstallExitCode.h"
 #include "uninstall/ZylUninstallCmdParse.h"
 #include "uninstall/ZylUninstallComplete.h"
 #include "uninstall/ZylUninstallModel.h"
@@ -111,6 +113,9 @@ LRESULT ZylUninstallProcess::HandleMessage(UINT message, WPARAM wParam, LPARAM l
         OnProgressMessage(lParam);
         return 0;
     }
+    LRESULT refused = 0;
+    if (HandleCloseDuringRemoval(message, wParam, refused))
+        return refused;
     return WindowImplBase::HandleMessage(message, wParam, lParam);
 }
 
@@ -174,7 +179,9 @@ LRESULT ZylUninstallProcess::ResponseDefaultKeyEvent(WPARAM key)
 LRESULT ZylUninstallProcess::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     handled = FALSE;
-    ZylUninstallUIController::Instance()->Exit(0);
+    // Destroyed some other way before the removal finished: never success.
+    const bool removing = ZylUninstallModel::Instance()->GetState() == 1;
+    ZylUninstallUIController::Instance()->Exit(removing ? UninstallExitInterrupted : UninstallExitNormal);
     return 0;
 }
 
@@ -186,10 +193,6 @@ LRESULT ZylUninstallProcess::OnNcHitTest(UINT, WPARAM, LPARAM lParam, BOOL&)
 LRESULT ZylUninstallProcess::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     if ((wParam & 0xFFF0) == SC_CLOSE) {
-        // A removal cannot be cancelled: ending the process halfway would
-        // leave a component half removed and report success.
-        if (ZylUninstallModel::Instance()->GetState() == 1)
-            return 0;
         ZylUninstallModel::Instance()->SetUninstallAll(false);
         ZylUninstallUIController::Instance()->Exit(0);
     }

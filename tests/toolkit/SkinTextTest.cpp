@@ -101,3 +101,34 @@ TEST(FormatSkinText, FormatsOnePlaceAndShowsAnyOtherFormatAsItStands)
         EXPECT_EQ(c.shown, FormatSkinText(c.format, L"Tools"));
     }
 }
+
+// A skin text is outside input: a width of hundreds of millions made the
+// format library allocate that much and end both programs.
+TEST(FormatSkinText, RefusesWidthsPrecisionsAndArgumentNumbersOfMoreThanTwoDigits)
+{
+    struct Case {
+        std::wstring format;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"Removed: %1$300000000s", L"Removed: %1$300000000s"},
+        {L"Removed: %300000000s", L"Removed: %300000000s"},
+        {L"Removed: %.300000000s", L"Removed: %.300000000s"},
+        {L"%|300000000s|", L"%|300000000s|"},
+        {L"%|1$-4000000000s|", L"%|1$-4000000000s|"},
+        {L"%100s", L"%100s"},
+        {L"%999999999%", L"%999999999%"},
+        // Two digits are still formatted.
+        {L"[%5s]", L"[Tools]"},
+        {L"[%-8s]", L"[Tools   ]"},
+        {L"[%1$.3s]", L"[Too]"},
+        {L"[%|10s|]", L"[     Tools]"},
+        {L"100%% %s", L"100% Tools"},
+        // Stray signs stay as they are.
+        {L"%%%", L"%%%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(c.shown, FormatSkinText(c.format, L"Tools"));
+    }
+}

@@ -2,6 +2,7 @@
 // the model's start-up, the main page and its message loop.
 #include "common/PathHelpers.h"
 #include "common/SystemHelpers.h"
+#include "common/UnexpectedFailure.h"
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/CWindowWnd.h"
 #include "uninstall/UninstallExitCode.h"
@@ -35,9 +36,7 @@ void ReleaseSkin()
     DuiLib::CPaintManagerUI::Term();
 }
 
-} // namespace
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
+int RunUninstaller(HINSTANCE instance, PWSTR commandLine)
 {
     _wsetlocale(LC_ALL, L"");
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
@@ -81,4 +80,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     model->OnExit();
     CoUninitialize();
     return UninstallExitNormal;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
+{
+    SetUnexpectedFailureExit(UninstallExitUnexpectedFailure);
+    try {
+        return RunUninstaller(instance, commandLine);
+    } catch (...) {
+        EndOnUnexpectedFailure(L"in the uninstaller");
+    }
 }
