@@ -342,10 +342,13 @@ void ZylInstallWelcomeWnd::ShowLicence()
 void ZylInstallWelcomeWnd::StartInstall()
 {
     IInstallModel* model = GetInstallModel();
-    const std::wstring path = editSavePath ? editSavePath->GetText() : std::wstring();
+    // A layout without the path box or the licence box installs into the
+    // default folder, with the licence as the configuration accepts it.
+    const std::wstring path = editSavePath ? editSavePath->GetText() : model->GetDefaultInstallPath();
     model->SetInstallPath(path.empty() ? path : AddBackslash(path));
     const bool ok = model->CheckBeforeInstall();
-    if (ok && chkApplyAll && chkApplyAll->IsSelected()) {
+    const bool accepted = chkApplyAll ? chkApplyAll->IsSelected() : model->GetInstallConfig().DefaultApply;
+    if (ok && accepted) {
         ShowWindow(false);
         ZylInstallProcessWnd progress;
         progress.RunModal(GetHWND());

@@ -25,6 +25,7 @@
 #include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowDriver.h"
+#include "tests/toolkit/SkinMutations.h"
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/SkinText.h"
 
@@ -663,6 +664,217 @@ TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
     ASSERT_TRUE(box);
     testsupport::Click(Control(box, L"ButtonOk"));
     EXPECT_EQ(0u, ExitCode());
+}
+
+// Damaged skins and descriptions, and closes the run cannot confirm.
+class InstallProgramInput : public InstallProgram {
+protected:
+    void SetUp() override
+    {
+        InstallProgram::SetUp();
+        skin = skintest::ReadSkin(Tool(L"ZylInstallRes.zip"));
+        ASSERT_FALSE(skin.empty());
+    }
+
+    void UseSkin(const std::string& bytes) { WriteBytes(product / L"ZylInstallRes.zip", bytes); }
+
+    // The day's log of the installer, as far as it is written.
+    std::string Log()
+    {
+        std::string all;
+        for (const std::wstring& name : FilesIn(GetTempPath(), L"Install*.log"))
+            all += ReadBytes(GetTempPath() + name);
+        return all;
+    }
+
+    // Every top-level window of the process with the class, shown or not
+    // (a silent run never shows its pages).
+    std::vector<HWND> AllWindows(const wchar_t* windowClass)
+    {
+        std::vector<HWND> found;
+        HWND window = nullptr;
+        while ((window = FindWindowExW(nullptr, window, windowClass, nullptr)) != nullptr) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == processId)
+                found.push_back(window);
+        }
+        return found;
+    }
+
+    // Removed, and the uninstaller's own removal done, so that the next
+    // installation of the product does not meet it.
+    void RemoveAndWait()
+    {
+        RemoveWithUninstaller();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(info); }, 20000));
+    }
+
+    // A product whose uninstaller reads the built skin, removed by it.
+    void RemoveWithGoodSkin()
+    {
+        CopyFileW(Tool(L"ZylInstallRes.zip").c_str(), (info + L"\\ZylInstallRes.zip").c_str(), FALSE);
+        RemoveAndWait();
+    }
+
+    skintest::SkinEntries skin;
+};
+
+// An entry declaring 4 GiB made the skin reader throw, which ended the run
+// with 3 by the runtime's abort; now the skin is refused as unreadable.
+TEST_F(InstallProgramInput, ASkinEntryDeclaringAHugeSizeEndsASilentRunWith3)
+{
+    WriteProduct();
+    UseSkin(skintest::BuildSkinWithHugeEntry(skin, "Language_EN.xml", 0xFFFFFFF0));
+    Start(L"/silent");
+    EXPECT_EQ(static_cast<DWORD>(ExitConfigFailed), ExitCode());
+    ExpectNothingInstalled();
+    EXPECT_NE(std::string::npos, Log().find("cannot be read")) << Log();
+}
+
+// A text whose width asks for 300 million characters is shown as it stands;
+// both programs' progress pages format such texts as they open.
+TEST_F(InstallProgramInput, HugeWidthsInSkinTextsAreShownAsText)
+{
+    WriteProduct();
+    for (const char* table : {"Language_EN.xml", "Language_CHS.xml"})
+        for (int id : {32, 33, 34, 35, 49, 50})
+            skin[table] = skintest::WithText(skin[table], id, L"Done: %1$300000000s");
+    UseSkin(skintest::BuildSkin(skin));
+    Start(L"/silent");
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(true, true);
+    RemoveWithUninstaller();
+}
+
+// The welcome page without its tree kept pointers to the items it deleted;
+// the select-all box then wrote to freed memory. Now the page works
+// without the tree, by hand and silently.
+TEST_F(InstallProgramInput, AWelcomePageWithoutItsTreeWorks)
+{
+    WriteProduct();
+    skin["ZylInstallWelcome.xml"] = skintest::WithoutControl(skin["ZylInstallWelcome.xml"], L"TreeComponent");
+    UseSkin(skintest::BuildSkin(skin));
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(nullptr, testsupport::FindControl(welcome, L"TreeComponent"));
+    HWND all = Control(welcome, L"chkSelAll");
+    for (int i = 0; i < 4; ++i) {
+        testsupport::Click(all);
+        Sleep(100);
+    }
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process.Get(), 300));
+    testsupport::Click(AcceptLicence(welcome));
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+    testsupport::Click(Control(finish, L"ButtonFinishInstall"));
+    EXPECT_EQ(0u, ExitCode());
+    RemoveAndWait();
+
+    Start(L"/silent");
+    EXPECT_EQ(0u, ExitCode());
+    EXPECT_EQ("probe readme", ReadBytes(installPath + L"\\Core\\readme.txt"));
+    RemoveWithUninstaller();
+}
+
+// A description that does not parse or lacks "Variables" was dropped, and
+// the run failed later as a failed check (9) with nothing said. Now it is
+// a description that cannot be read: the log names the package and what
+// is wrong, an interactive run says so in a box, and both end with 1.
+TEST_F(InstallProgramInput, APackageDescriptionThatCannotBeUsedEndsWith1)
+{
+    struct Case {
+        const char* description;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"<ALL><ProductInfo><AppName>Tools</AppName></ProductInfo><Components/></ALL>", "lacks the element \"Variables\""},
+        {"<ALL><Variables><A>1</A></Variables><ProductInfo>", "cannot be read or does not parse"},
+        {"<Other><Variables/></Other>", "has no root element \"ALL\""},
+    };
+    WriteProduct();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        WriteBytes(product / L"tools.zip",
+                   ziptest::BuildZip({ziptest::File("tools.xml", c.description), ziptest::File("T1/tool.exe", "x")}));
+        for (const std::wstring& name : FilesIn(GetTempPath(), L"Install*.log"))
+            DeleteFileW((GetTempPath() + name).c_str());
+        Start(L"/silent");
+        EXPECT_EQ(static_cast<DWORD>(ExitPrepareFailed), ExitCode());
+        const std::string log = Log();
+        EXPECT_NE(std::string::npos, log.find(std::string("tools.zip cannot be used: it ") + c.logged)) << log;
+        ExpectNothingInstalled();
+    }
+    Start();
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    testsupport::Click(Control(box, L"ButtonOk"));
+    EXPECT_EQ(static_cast<DWORD>(ExitPrepareFailed), ExitCode());
+}
+
+// A silent run cannot ask whether to cancel: a close of its progress page
+// and the question of the session's end are refused, and the run finishes.
+// When the session ends all the same, the run stops after its running step
+// with 31, and the next run installs the product.
+TEST_F(InstallProgramInput, ASilentRunRefusesACloseAndEndsWith31WhenTheSessionEnds)
+{
+    WriteProduct({true, false});
+    Start(L"/silent");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+    std::vector<HWND> pages = AllWindows(L"ZylInstallProcess");
+    ASSERT_EQ(1u, pages.size());
+    PostMessageW(pages[0], WM_CLOSE, 0, 0);
+    DWORD_PTR answer = 1;
+    EXPECT_TRUE(SendMessageTimeoutW(pages[0], WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    EXPECT_EQ(0u, answer);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process.Get(), 500));
+    Signal();
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(true, true);
+    RemoveAndWait();
+
+    DeleteFileW(started.c_str());
+    DeleteFileW(signal.c_str());
+    Start(L"/silent");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+    pages = AllWindows(L"ZylInstallProcess");
+    ASSERT_EQ(1u, pages.size());
+    PostMessageW(pages[0], WM_ENDSESSION, TRUE, 0);
+    // It waits for the running step, the program before the component.
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(process.Get(), 500));
+    Signal();
+    EXPECT_EQ(static_cast<DWORD>(ExitInterrupted), ExitCode());
+
+    DeleteFileW(signal.c_str());
+    WriteProduct();
+    Start(L"/silent");
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(true, true);
+    RemoveWithUninstaller();
+}
+
+// Damaged skins given to the real program: each silent run installs, or
+// ends with 3 (the skin lacks a page); never a crash or another code.
+TEST_F(InstallProgramInput, SilentRunsOnDamagedSkinsInstallOrEndWith3)
+{
+    WriteProduct();
+    skintest::SkinMutator mutator(0x1257A11);
+    int installed = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        UseSkin(mutator.Mutate(skin));
+        Start(L"/silent");
+        const DWORD code = ExitCode();
+        EXPECT_TRUE(code == 0 || code == static_cast<DWORD>(ExitConfigFailed)) << code;
+        if (code == 0) {
+            ++installed;
+            RemoveWithGoodSkin();
+        } else {
+            ExpectNothingInstalled();
+        }
+    }
+    EXPECT_GT(installed, 0);
 }
 
 } // namespace

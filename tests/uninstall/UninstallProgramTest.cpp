@@ -6,6 +6,7 @@
 #include "config/ZylUninstallIniLog.h"
 #include "engine/UninstallRecords.h"
 #include "tests/support/RunProgram.h"
+#include "tests/toolkit/SkinMutations.h"
 #include "tests/uninstall/ProductFootprint.h"
 #include "uninstall/UninstallExitCode.h"
 #include "uninstall/ZylUninstallModel.h"
@@ -195,6 +196,128 @@ TEST(UninstallProgram, ASharedComponentGoesWithTheLastProductThatListsIt)
     EXPECT_FALSE(runtime.FileKept());
     EXPECT_FALSE(runtime.Logged());
     EXPECT_EQ(second.Remaining(), std::vector<std::wstring>{});
+}
+
+void UseSkin(const ProductFootprint& product, const std::string& bytes)
+{
+    testsupport::WriteBytes(product.InfoFolder() + L"\\ZylInstallRes.zip", bytes);
+}
+
+// An entry declaring 4 GiB made the skin reader throw, which ended the
+// removal with 3 by the runtime's abort; now the skin is refused as
+// unreadable and the quiet run ends with 17, removing nothing.
+TEST(UninstallProgram, ASkinEntryDeclaringAHugeSizeEndsAQuietRunWith17)
+{
+    ProductFootprint product;
+    product.Install(BuiltUninstaller(), BuiltSkin());
+    ASSERT_FALSE(HasFailure());
+    UseSkin(product, skintest::BuildSkinWithHugeEntry(skintest::ReadSkin(BuiltSkin()), "Language_EN.xml", 0xFFFFFFF0));
+    EXPECT_EQ(RunUninstaller(product, L"/quiet"), static_cast<DWORD>(UninstallExitNoWindow));
+    EXPECT_TRUE(product.Entry().Exists());
+    EXPECT_TRUE(testsupport::Exists(product.AppFolder() + L"\\core.exe"));
+}
+
+// A layout without the tree, texts with huge widths: the quiet removal
+// works without the one and shows the others as they stand.
+TEST(UninstallProgram, AQuietRunWorksWithoutTheTreeAndWithHugeWidthsInItsTexts)
+{
+    ProductFootprint product;
+    product.Install(BuiltUninstaller(), BuiltSkin());
+    ASSERT_FALSE(HasFailure());
+    skintest::SkinEntries skin = skintest::ReadSkin(BuiltSkin());
+    skin["ZylUninstallMain.xml"] = skintest::WithoutControl(skin["ZylUninstallMain.xml"], L"TreeViewUI");
+    for (const char* table : {"Language_EN.xml", "Language_CHS.xml"})
+        for (int id : {48, 49, 50})
+            skin[table] = skintest::WithText(skin[table], id, L"Removed: %1$300000000s");
+    UseSkin(product, skintest::BuildSkin(skin));
+    EXPECT_EQ(RunUninstaller(product, L"/quiet"), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product.WaitForSelfRemoval(20000));
+    EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
+}
+
+// Every top-level window of the process with the class, shown or not.
+std::vector<HWND> AllWindows(DWORD processId, const wchar_t* windowClass)
+{
+    std::vector<HWND> found;
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, windowClass, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId)
+            found.push_back(window);
+    }
+    return found;
+}
+
+// taskkill's WM_CLOSE destroyed the progress page halfway through a
+// component and the process ended with 0. Now a close is refused, and the
+// end of the session waits for the running step (a waited uninstall
+// program) and ends with 31; the entry and the logs keep what is left, and
+// a second run removes it.
+TEST(UninstallProgram, AQuietRemovalClosedAndEndedBySessionEndsWith31AndASecondRunFinishes)
+{
+    FootprintOptions options;
+    options.slowCore = true;
+    ProductFootprint product(options);
+    product.Install(BuiltUninstaller(), BuiltSkin());
+    ASSERT_FALSE(HasFailure());
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"3000");
+    UniqueHandle process = testsupport::StartProgram(product.Uninstaller(), L"/quiet");
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+    ASSERT_TRUE(process);
+    const DWORD processId = GetProcessId(process.Get());
+    // The removal runs once the slow uninstall program has started.
+    for (int waited = 0; waited < 200 && !testsupport::Exists(product.SlowProgramRecord()); ++waited)
+        Sleep(50);
+    ASSERT_TRUE(testsupport::Exists(product.SlowProgramRecord()));
+    std::vector<HWND> pages = AllWindows(processId, L"ZylUninstallProcess");
+    const std::vector<HWND> main = AllWindows(processId, L"ZylUninstallMain");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(main.size(), 1u);
+    // What taskkill sends, to every window of the process.
+    PostMessageW(main[0], WM_CLOSE, 0, 0);
+    PostMessageW(pages[0], WM_CLOSE, 0, 0);
+    PostMessageW(pages[0], WM_SYSCOMMAND, SC_CLOSE, 0);
+    DWORD_PTR answer = 1;
+    EXPECT_TRUE(SendMessageTimeoutW(pages[0], WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    PostMessageW(pages[0], WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(testsupport::WaitForExitCode(process, 30000), static_cast<DWORD>(UninstallExitInterrupted));
+    // The running step ended before the process did.
+    EXPECT_NE(testsupport::ReadBytes(product.SlowProgramRecord()).find("end"), std::string::npos);
+    EXPECT_TRUE(product.Entry().Exists());
+    EXPECT_TRUE(testsupport::Exists(product.Uninstaller()));
+
+    EXPECT_EQ(RunUninstaller(product, L"/quiet"), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product.WaitForSelfRemoval(20000));
+    EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
+}
+
+// Damaged skins given to the real program: each quiet run removes the
+// product or ends with 17 (the skin lacks a page) removing nothing.
+TEST(UninstallProgram, QuietRunsOnDamagedSkinsRemoveOrEndWith17)
+{
+    const skintest::SkinEntries skin = skintest::ReadSkin(BuiltSkin());
+    skintest::SkinMutator mutator(0xD00D23);
+    int removed = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ProductFootprint product;
+        product.Install(BuiltUninstaller(), BuiltSkin());
+        ASSERT_FALSE(HasFailure());
+        UseSkin(product, mutator.Mutate(skin));
+        const DWORD code = RunUninstaller(product, L"/quiet");
+        EXPECT_TRUE(code == UninstallExitNormal || code == UninstallExitNoWindow) << code;
+        if (code == UninstallExitNormal) {
+            ++removed;
+            EXPECT_TRUE(product.WaitForSelfRemoval(20000));
+            EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
+        } else {
+            EXPECT_TRUE(product.Entry().Exists());
+        }
+    }
+    EXPECT_GT(removed, 0);
 }
 
 } // namespace

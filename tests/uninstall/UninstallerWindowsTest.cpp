@@ -7,6 +7,7 @@
 // stops at each page until a screenshot of it has been taken.
 #include "tests/support/RunProgram.h"
 #include "tests/support/WindowDriver.h"
+#include "tests/toolkit/SkinMutations.h"
 #include "tests/uninstall/ProductFootprint.h"
 #include "uninstall/UninstallExitCode.h"
 
@@ -218,6 +219,44 @@ TEST_F(UninstallerWindows, NothingChosenAndConfirmedEndsWith2)
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNothingChosen));
     EXPECT_TRUE(product->Entry().Exists());
     EXPECT_EQ(product->Trace(), "");
+}
+
+// The main page without its tree deleted the items but kept their
+// pointers; a click on the select-all box then wrote to freed memory. Now
+// the page works without the tree: the box still chooses, and the removal
+// of everything runs through the question.
+TEST(UninstallerWindowsWithoutTheTree, TheMainPageStillChoosesAndRemoves)
+{
+    ProductFootprint product;
+    const std::wstring skinPath = testsupport::ProgramDir() + L"\\ZylInstallRes.zip";
+    product.Install(testsupport::ProgramDir() + L"\\Uninstall.exe", skinPath);
+    ASSERT_FALSE(HasFailure());
+    skintest::SkinEntries skin = skintest::ReadSkin(skinPath);
+    skin["ZylUninstallMain.xml"] = skintest::WithoutControl(skin["ZylUninstallMain.xml"], L"TreeViewUI");
+    testsupport::WriteBytes(product.InfoFolder() + L"\\ZylInstallRes.zip", skintest::BuildSkin(skin));
+    UniqueHandle process = testsupport::StartProgram(product.Uninstaller(), L"");
+    ASSERT_TRUE(process);
+    const DWORD processId = GetProcessId(process.Get());
+    HWND main = WaitForProcessWindow(processId, L"ZylUninstallMain");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(FindControl(main, L"TreeViewUI"), nullptr);
+    HWND all = FindControl(main, L"OptionSelAll");
+    ASSERT_NE(all, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        Click(all);
+        Sleep(100);
+    }
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 300), static_cast<DWORD>(WAIT_TIMEOUT));
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND confirm = WaitForProcessWindow(processId, L"ZylUninstallMessageBox");
+    ASSERT_NE(confirm, nullptr);
+    Click(FindControl(confirm, L"ButtonOk"));
+    HWND finish = WaitForProcessWindow(processId, L"ZylUninstallComplete", nullptr, 30000);
+    ASSERT_NE(finish, nullptr);
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(testsupport::WaitForExitCode(process, 30000), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product.WaitForSelfRemoval(20000));
+    EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
 }
 
 } // namespace
