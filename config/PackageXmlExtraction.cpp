@@ -6,6 +6,7 @@
 #include "common/PathHelpers.h"
 #include "common/SystemHelpers.h"
 #include "config/ArchiveItemPath.h"
+#include "config/FileBytes.h"
 #include "config/Zyl7zUnzipper.h"
 #include "config/ZylZipUnzipper.h"
 
@@ -46,7 +47,9 @@ std::wstring ExtractFromZip(const std::wstring& packagePath, const std::wstring&
         if (name.empty() || !IsRootXmlName(name))
             continue;
         const std::wstring target = AddBackslash(folder) + name;
-        if (IsSafeArchiveItemPath(name) && unzipper.UnzipItem(i, target) == kZipOk)
+        // A description is read whole: one beyond that limit is not unpacked.
+        if (IsSafeArchiveItemPath(name) && entry.uncompressedSize <= kMaxWholeFileSize &&
+            unzipper.UnzipItem(i, target) == kZipOk)
             result = target;
         break;
     }

@@ -68,6 +68,10 @@ bool SkinLayout::Parse(const std::string& utf8, SkinLayout& out, std::wstring& e
     out.window = ReadAttributes(xml, kWindowAttributes);
     xml.IntoElem();
     while (xml.FindElem()) {
+        if (out.fonts.size() + out.controls.size() >= kMaxLayoutElements) {
+            error = L"more than " + std::to_wstring(kMaxLayoutElements) + L" elements";
+            return false;
+        }
         const std::wstring kind = xml.GetTagName();
         if (kind == L"Font") {
             LayoutFont font;

@@ -33,6 +33,10 @@ struct LayoutControl {
     LayoutAttributes attributes;
 };
 
+// The most controls and fonts a layout may hold: each control is a window
+// of its own, and the system's windows are limited per process.
+constexpr std::size_t kMaxLayoutElements = 500;
+
 struct SkinLayout {
     LayoutAttributes window;
     std::vector<LayoutFont> fonts;
@@ -40,8 +44,8 @@ struct SkinLayout {
 
     // Parses the layout text (UTF-8, with or without byte-order mark).
     // False with the reason in error when it is no well-formed layout: no
-    // "Window" root, an element of an unknown kind, or a control without
-    // name or position.
+    // "Window" root, an element of an unknown kind, a control without name
+    // or position, or more than kMaxLayoutElements elements.
     static bool Parse(const std::string& utf8, SkinLayout& out, std::wstring& error);
 };
 

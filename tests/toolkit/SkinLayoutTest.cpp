@@ -51,6 +51,25 @@ TEST(SkinLayout, RefusesWhatIsNoLayout)
     }
 }
 
+// Each control becomes a window of its own: a layout repeating one by the
+// thousand is refused rather than built until the system runs out.
+TEST(SkinLayout, RefusesMoreElementsThanTheLimit)
+{
+    const auto layoutWith = [](std::size_t controls) {
+        std::string text = "<Window size=\"10,10\">";
+        for (std::size_t i = 0; i < controls; ++i)
+            text += "<Label name=\"L" + std::to_string(i) + "\" pos=\"0,0,1,1\"/>";
+        return text + "</Window>";
+    };
+    SkinLayout layout;
+    std::wstring error;
+    EXPECT_TRUE(SkinLayout::Parse(layoutWith(kMaxLayoutElements), layout, error)) << error;
+    EXPECT_EQ(kMaxLayoutElements, layout.controls.size());
+    EXPECT_FALSE(SkinLayout::Parse(layoutWith(kMaxLayoutElements + 1), layout, error));
+    EXPECT_EQ(L"more than 500 elements", error);
+    EXPECT_FALSE(SkinLayout::Parse(layoutWith(20000), layout, error));
+}
+
 TEST(SkinLayout, ReadsTheAttributeListsOfTreeItems)
 {
     const LayoutAttributes box = ParseAttributeList(CheckBoxAttributeText(NodeHalfChecked));
