@@ -130,6 +130,10 @@ bool ZylInstallProcessWnd::HandleCloseWhileRunning(UINT message, WPARAM wParam, 
         return false;
     result = 0;
     switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != SC_CLOSE)
+            return false;
+        [[fallthrough]];
     case WM_CLOSE:
         // Closing is cancelling, which only the user can confirm.
         if (IsSilent())

@@ -30,8 +30,9 @@ protected:
 
 private:
     void ConfirmCancel();
-    // While the run works: a close that cannot be asked (a silent run) and
-    // the question of the session's end are refused; the session's end
+    // While the run works: a close (WM_CLOSE, the close command) asks the
+    // user; one that cannot be asked (a silent run) and the question of the
+    // session's end are refused; the session's end
     // waits for the running step and ends with ExitInterrupted. True when
     // the message was such a close; result is then the answer.
     bool HandleCloseWhileRunning(UINT message, WPARAM wParam, LRESULT& result);

@@ -37,16 +37,28 @@ bool SkipShortNumber(const std::wstring& text, std::size_t& i)
     return true;
 }
 
+// Moves i behind the "%" of the next directive ("%%" is none). False when
+// there is none.
+bool NextDirective(const std::wstring& format, std::size_t& i)
+{
+    for (; i < format.size(); ++i) {
+        if (format[i] != L'%')
+            continue;
+        if (i + 1 < format.size() && format[i + 1] == L'%') {
+            ++i;
+            continue;
+        }
+        ++i;
+        return true;
+    }
+    return false;
+}
+
 // True when the format holds exactly one floating-point conversion.
 bool IsSingleFloatFormat(const std::wstring& format)
 {
     int conversions = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%')
-            continue;
-        ++i;
-        if (i < format.size() && format[i] == L'%')
-            continue;
+    for (std::size_t i = 0; NextDirective(format, i);) {
         while (i < format.size() && std::wcschr(L"-+ #0", format[i]) && format[i] != L'\0')
             ++i;
         if (!SkipShortNumber(format, i))
@@ -70,12 +82,7 @@ bool IsSingleFloatFormat(const std::wstring& format)
 // a text would make the library allocate or read as it says.
 bool HasLongFormatNumber(const std::wstring& format)
 {
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%')
-            continue;
-        ++i;
-        if (i < format.size() && format[i] == L'%')
-            continue;
+    for (std::size_t i = 0; NextDirective(format, i);) {
         // The directive's flags, numbers and modifiers, up to its kind.
         for (int digits = 0; i < format.size() && std::wcschr(L"0123456789$.-+ #'|*_=hlLqjzt", format[i]) &&
                              format[i] != L'\0';

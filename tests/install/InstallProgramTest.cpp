@@ -687,19 +687,9 @@ protected:
         return all;
     }
 
-    // Every top-level window of the process with the class, shown or not
-    // (a silent run never shows its pages).
     std::vector<HWND> AllWindows(const wchar_t* windowClass)
     {
-        std::vector<HWND> found;
-        HWND window = nullptr;
-        while ((window = FindWindowExW(nullptr, window, windowClass, nullptr)) != nullptr) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == processId)
-                found.push_back(window);
-        }
-        return found;
+        return testsupport::AllProcessWindows(processId, windowClass);
     }
 
     // Removed, and the uninstaller's own removal done, so that the next
@@ -825,6 +815,7 @@ TEST_F(InstallProgramInput, ASilentRunRefusesACloseAndEndsWith31WhenTheSessionEn
     std::vector<HWND> pages = AllWindows(L"ZylInstallProcess");
     ASSERT_EQ(1u, pages.size());
     PostMessageW(pages[0], WM_CLOSE, 0, 0);
+    PostMessageW(pages[0], WM_SYSCOMMAND, SC_CLOSE, 0);
     DWORD_PTR answer = 1;
     EXPECT_TRUE(SendMessageTimeoutW(pages[0], WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer));
     EXPECT_EQ(0u, answer);

@@ -65,6 +65,21 @@ inline std::vector<HWND> ProcessWindows(DWORD processId, const wchar_t* classNam
     return search.found;
 }
 
+// Every top-level window of the process with the class, shown or not (a
+// silent run never shows its pages).
+inline std::vector<HWND> AllProcessWindows(DWORD processId, const wchar_t* className)
+{
+    std::vector<HWND> found;
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, className, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId)
+            found.push_back(window);
+    }
+    return found;
+}
+
 // Waits for a visible window of the class in the process that is not the
 // one given; null when none comes in time.
 inline HWND WaitForProcessWindow(DWORD processId, const wchar_t* className, HWND notThisOne = nullptr,

@@ -6,6 +6,7 @@
 #include "config/ZylUninstallIniLog.h"
 #include "engine/UninstallRecords.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/WindowDriver.h"
 #include "tests/toolkit/SkinMutations.h"
 #include "tests/uninstall/ProductFootprint.h"
 #include "uninstall/UninstallExitCode.h"
@@ -235,20 +236,6 @@ TEST(UninstallProgram, AQuietRunWorksWithoutTheTreeAndWithHugeWidthsInItsTexts)
     EXPECT_EQ(product.Remaining(), std::vector<std::wstring>{});
 }
 
-// Every top-level window of the process with the class, shown or not.
-std::vector<HWND> AllWindows(DWORD processId, const wchar_t* windowClass)
-{
-    std::vector<HWND> found;
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, windowClass, nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId)
-            found.push_back(window);
-    }
-    return found;
-}
-
 // taskkill's WM_CLOSE destroyed the progress page halfway through a
 // component and the process ended with 0. Now a close is refused, and the
 // end of the session waits for the running step (a waited uninstall
@@ -270,8 +257,8 @@ TEST(UninstallProgram, AQuietRemovalClosedAndEndedBySessionEndsWith31AndASecondR
     for (int waited = 0; waited < 200 && !testsupport::Exists(product.SlowProgramRecord()); ++waited)
         Sleep(50);
     ASSERT_TRUE(testsupport::Exists(product.SlowProgramRecord()));
-    std::vector<HWND> pages = AllWindows(processId, L"ZylUninstallProcess");
-    const std::vector<HWND> main = AllWindows(processId, L"ZylUninstallMain");
+    std::vector<HWND> pages = testsupport::AllProcessWindows(processId, L"ZylUninstallProcess");
+    const std::vector<HWND> main = testsupport::AllProcessWindows(processId, L"ZylUninstallMain");
     ASSERT_EQ(pages.size(), 1u);
     ASSERT_EQ(main.size(), 1u);
     // What taskkill sends, to every window of the process.
