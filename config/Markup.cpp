@@ -3,6 +3,8 @@
 #include "common/TextConversion.h"
 #include "config/FileBytes.h"
 
+#include <new>
+
 namespace {
 
 bool IsXmlSpace(wchar_t c)
@@ -459,12 +461,15 @@ bool CMarkup::Load(const std::wstring& path)
 bool CMarkup::SetDoc(const std::wstring& doc)
 {
     Clear();
-    nodes_.reserve(doc.size() / 16 + 1);
-    if (!Parser(*this, doc).Run()) {
-        Clear();
-        return false;
+    try {
+        nodes_.reserve(doc.size() / 16 + 1);
+        if (Parser(*this, doc).Run())
+            return true;
+    } catch (const std::bad_alloc&) {
+        // No memory for the document's nodes: it cannot be read.
     }
-    return true;
+    Clear();
+    return false;
 }
 
 std::wstring CMarkup::GetDoc() const

@@ -45,8 +45,8 @@ public:
     // Replaces the document with the parsed text and resets the position.
     // A text without a root element (empty, or only a declaration) parses;
     // false on a syntax error (an unclosed or mismatched tag, text or a
-    // second element beside the root) or elements nested deeper than
-    // MaxDepth, and the document is then empty.
+    // second element beside the root), elements nested deeper than
+    // MaxDepth or no memory for the nodes, and the document is then empty.
     bool SetDoc(const std::wstring& doc);
     // The whole document as text: nodes before the root on lines of their
     // own, each element on its own line, CR LF line ends, a tab per level;
