@@ -553,16 +553,13 @@ TEST_F(InstallProgram, KeyboardAloneInstallsWhatTheUserChose)
     HWND welcome = WaitForPage(L"ZylInstallWelcome");
     ASSERT_TRUE(welcome);
     using testsupport::FocusedControl;
+    using testsupport::TabTo;
     using testsupport::TypeKey;
     using testsupport::WaitForFocus;
-    auto focusAfter = [](HWND window, bool shift, const wchar_t* expected) {
-        EXPECT_TRUE(TypeKey(window, VK_TAB, shift));
-        return WaitForFocus(window, expected);
-    };
 
     // Into the tree: its first item is where the arrows start.
-    ASSERT_TRUE(focusAfter(welcome, false, L"chkSelAll")) << testing::PrintToString(FocusedControl(welcome));
-    ASSERT_TRUE(focusAfter(welcome, false, L"TreeComponent")) << testing::PrintToString(FocusedControl(welcome));
+    ASSERT_TRUE(TabTo(welcome, L"chkSelAll")) << testing::PrintToString(FocusedControl(welcome));
+    ASSERT_TRUE(TabTo(welcome, L"TreeComponent")) << testing::PrintToString(FocusedControl(welcome));
     HWND tree = Control(welcome, L"TreeComponent");
     std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
     ASSERT_EQ(4u, items.size());
@@ -577,7 +574,7 @@ TEST_F(InstallProgram, KeyboardAloneInstallsWhatTheUserChose)
 
     // On through the page; the disabled Install button is passed by.
     for (const wchar_t* next : {L"EditSavePath", L"ButtonChoosePath", L"chkShortCut", L"chkApplyAll", L"ButtonLicense"})
-        ASSERT_TRUE(focusAfter(welcome, false, next)) << testing::PrintToString(FocusedControl(welcome));
+        ASSERT_TRUE(TabTo(welcome, next)) << testing::PrintToString(FocusedControl(welcome));
     EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonInstall")));
 
     // Space opens the licence, Escape closes it, and the focus is back where
@@ -585,28 +582,28 @@ TEST_F(InstallProgram, KeyboardAloneInstallsWhatTheUserChose)
     TypeKey(welcome, VK_SPACE);
     HWND licence = WaitForPage(L"ZylInstallProtocal");
     ASSERT_TRUE(licence);
-    ASSERT_TRUE(focusAfter(licence, false, L"ButtonClose")) << testing::PrintToString(FocusedControl(licence));
+    ASSERT_TRUE(TabTo(licence, L"ButtonClose")) << testing::PrintToString(FocusedControl(licence));
     TypeKey(licence, VK_ESCAPE);
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
     ASSERT_TRUE(WaitForFocus(welcome, L"ButtonLicense")) << testing::PrintToString(FocusedControl(welcome));
 
     // Back to the licence box, ticked with Space: Install comes alive and
     // Tab reaches it.
-    ASSERT_TRUE(focusAfter(welcome, true, L"chkApplyAll")) << testing::PrintToString(FocusedControl(welcome));
+    ASSERT_TRUE(TabTo(welcome, L"chkApplyAll", true)) << testing::PrintToString(FocusedControl(welcome));
     TypeKey(welcome, VK_SPACE);
     HWND installButton = Control(welcome, L"ButtonInstall");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
     testsupport::Snapshot(welcome, L"install-keyboard");
-    ASSERT_TRUE(focusAfter(welcome, false, L"ButtonLicense"));
-    ASSERT_TRUE(focusAfter(welcome, false, L"ButtonInstall")) << testing::PrintToString(FocusedControl(welcome));
+    ASSERT_TRUE(TabTo(welcome, L"ButtonLicense"));
+    ASSERT_TRUE(TabTo(welcome, L"ButtonInstall")) << testing::PrintToString(FocusedControl(welcome));
 
     // Escape asks before leaving; the question's Cancel, reached by Tab and
     // pressed with Space, keeps the page.
     TypeKey(welcome, VK_ESCAPE);
     HWND box = WaitForPage(L"ZylInstallMessageBox");
     ASSERT_TRUE(box);
-    ASSERT_TRUE(focusAfter(box, false, L"ButtonOk")) << testing::PrintToString(FocusedControl(box));
-    ASSERT_TRUE(focusAfter(box, false, L"ButtonCancel")) << testing::PrintToString(FocusedControl(box));
+    ASSERT_TRUE(TabTo(box, L"ButtonOk")) << testing::PrintToString(FocusedControl(box));
+    ASSERT_TRUE(TabTo(box, L"ButtonCancel")) << testing::PrintToString(FocusedControl(box));
     TypeKey(box, VK_SPACE);
     ASSERT_TRUE(testsupport::WaitForWindowGone(box));
     ASSERT_TRUE(WaitForFocus(welcome, L"ButtonInstall")) << testing::PrintToString(FocusedControl(welcome));
@@ -615,18 +612,21 @@ TEST_F(InstallProgram, KeyboardAloneInstallsWhatTheUserChose)
     TypeKey(welcome, VK_RETURN);
     HWND finish = WaitForPage(L"ZylInstallComplete");
     ASSERT_TRUE(finish);
-    ASSERT_TRUE(focusAfter(finish, false, L"ButtonFinishInstall")) << testing::PrintToString(FocusedControl(finish));
+    ASSERT_TRUE(TabTo(finish, L"ButtonFinishInstall")) << testing::PrintToString(FocusedControl(finish));
     TypeKey(finish, VK_SPACE);
     EXPECT_EQ(0u, ExitCode());
     ExpectInstalled(false, true);
+    if (!testsupport::ScreenshotDir().empty())
+        RemoveWithUninstaller();
 }
 
-// Closing the progress page asks like its cancel button; the confirmed
-// cancel rolls back and ends with 2.
+// Closing the progress page, or Escape, asks like its cancel button; the
+// confirmed cancel rolls back and ends with 2.
 TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
 {
-    for (const bool closeCommand : {false, true}) {
-        SCOPED_TRACE(closeCommand ? "close command" : "close button");
+    enum class Way { CloseButton, CloseCommand, Escape };
+    for (const Way way : {Way::CloseButton, Way::CloseCommand, Way::Escape}) {
+        SCOPED_TRACE(static_cast<int>(way));
         WriteProduct({true, false});
         Start();
         HWND welcome = WaitForPage(L"ZylInstallWelcome");
@@ -637,8 +637,10 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
 
         // Asked while the first component's program holds the run.
-        if (closeCommand)
+        if (way == Way::CloseCommand)
             testsupport::CloseFromSystemMenu(progressPage);
+        else if (way == Way::Escape)
+            testsupport::TypeKey(progressPage, VK_ESCAPE);
         else
             testsupport::Click(Control(progressPage, L"ButtonClose"));
         HWND box = WaitForPage(L"ZylInstallMessageBox");

@@ -147,6 +147,24 @@ inline HWND FocusOf(HWND window)
     return info.hwndFocus ? info.hwndFocus : info.hwndActive;
 }
 
+// Gives the window back the activation of its thread when another
+// program's window took it (as a user clicks back into it): the window
+// then gives the focus back to the control that had it. Tests run side by
+// side, and each new window of theirs takes the activation.
+inline void Reactivate(HWND window)
+{
+    auto active = [window] {
+        GUITHREADINFO info = {sizeof info};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndActive == window;
+    };
+    if (!IsWindowEnabled(window) || active())
+        return;
+    SetForegroundWindow(window);
+    const ULONGLONG deadline = GetTickCount64() + 2000;
+    while (!active() && GetTickCount64() < deadline)
+        Sleep(10);
+}
+
 // The layout name of the control with the focus; empty when the focus is on
 // no control of the window.
 inline std::wstring FocusedControl(HWND window)
@@ -162,6 +180,7 @@ inline bool WaitForFocus(HWND window, const std::wstring& name, DWORD millisecon
     while (FocusedControl(window) != name) {
         if (GetTickCount64() >= deadline)
             return false;
+        Reactivate(window);
         Sleep(20);
     }
     return true;
@@ -174,6 +193,7 @@ inline bool WaitForFocus(HWND window, const std::wstring& name, DWORD millisecon
 // False when the thread's input cannot be shared.
 inline bool TypeKey(HWND window, WPARAM key, bool shift = false)
 {
+    Reactivate(window);
     HWND target = FocusOf(window);
     if (!target || GetAncestor(target, GA_ROOT) != window)
         target = window;
@@ -198,6 +218,13 @@ inline bool TypeKey(HWND window, WPARAM key, bool shift = false)
     SetKeyboardState(keys);
     AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
     return true;
+}
+
+// Tab (with shift: Shift+Tab) typed into the window; true once the control
+// of that name has the focus.
+inline bool TabTo(HWND window, const std::wstring& name, bool shift = false)
+{
+    return TypeKey(window, VK_TAB, shift) && WaitForFocus(window, name);
 }
 
 // One item of a tree view: its handle, text, state picture (the index of

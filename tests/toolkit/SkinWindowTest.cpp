@@ -287,9 +287,11 @@ TEST(SkinWindow, EnterAndEscapeReachTheWindowWhereverTheFocusIs)
     }
 }
 
-// Tab typed in the window, as the thread's messages bring it; with shift,
-// the thread's key state says so.
-void TypeTab(HWND target, bool shift)
+// Tab typed into the native window, as the thread's messages bring it; with
+// shift, the thread's key state says so. Returns the window with the focus
+// afterwards (given back to the window when a window of another test took
+// the activation meanwhile).
+HWND TypeTab(HWND window, HWND target, bool shift)
 {
     BYTE keys[256] = {};
     GetKeyboardState(keys);
@@ -299,6 +301,12 @@ void TypeTab(HWND target, bool shift)
     PumpMessagesUntil([] { return false; }, 100);
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
+    PumpMessagesUntil([&] {
+        if (GetActiveWindow() != window)
+            SetForegroundWindow(window);
+        return GetFocus() != nullptr;
+    }, 2000);
+    return GetFocus();
 }
 
 TEST(SkinWindow, TabMovesTheFocusThroughTheControlsInLayoutOrder)
@@ -312,25 +320,23 @@ TEST(SkinWindow, TabMovesTheFocusThroughTheControlsInLayoutOrder)
     // Texts, pictures and the bar are passed by, and so are the caption's
     // button and the hidden and disabled ones; the last wraps to the first.
     const std::vector<const wchar_t*> order = {L"Go", L"Box", L"Path", L"Rich", L"Tree", L"Go"};
+    HWND at = hwnd;
     for (const wchar_t* name : order) {
         SCOPED_TRACE(name);
-        TypeTab(GetFocus() ? GetFocus() : hwnd, false);
-        EXPECT_EQ(named(name), GetFocus());
+        EXPECT_EQ(named(name), TypeTab(hwnd, at, false));
+        at = named(name);
     }
     for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
         SCOPED_TRACE(*it);
-        TypeTab(GetFocus(), true);
-        EXPECT_EQ(named(*it), GetFocus());
+        EXPECT_EQ(named(*it), TypeTab(hwnd, at, true));
+        at = named(*it);
     }
     // Without a focused control, Shift+Tab starts at the last one.
-    SetFocus(hwnd);
-    TypeTab(hwnd, true);
-    EXPECT_EQ(named(L"Tree"), GetFocus());
+    EXPECT_EQ(named(L"Tree"), TypeTab(hwnd, hwnd, true));
 
     // An edit reached by Tab has its text selected, ready to be typed over.
     window.m_PaintManager.FindControl(L"Path")->SetText(L"C:\\Tools");
-    SetFocus(named(L"Box"));
-    TypeTab(named(L"Box"), false);
+    TypeTab(hwnd, named(L"Box"), false);
     DWORD from = 1;
     DWORD to = 0;
     SendMessageW(named(L"Path"), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
@@ -342,7 +348,7 @@ TEST(SkinWindow, TabMovesTheFocusThroughTheControlsInLayoutOrder)
     auto* item = new CTreeNodeUI();
     item->SetItemText(L"Tools");
     tree->Add(item);
-    TypeTab(named(L"Rich"), false);
+    TypeTab(hwnd, named(L"Rich"), false);
     EXPECT_EQ(item->GetNativeItem(), TreeView_GetSelection(tree->GetHWND()));
 }
 
@@ -386,6 +392,7 @@ TEST(SkinWindow, TheFocusIsDrawnOnceTheKeyboardIsUsedAndComesBackWithTheWindow)
 
     // The ring is drawn around the box's text: a pixel of its top edge has
     // the colour.
+    SetFocus(box->GetHWND());
     RECT rc = box->GetPos();
     HDC dc = GetDC(hwnd);
     HDC memory = CreateCompatibleDC(dc);
@@ -407,8 +414,12 @@ TEST(SkinWindow, TheFocusIsDrawnOnceTheKeyboardIsUsedAndComesBackWithTheWindow)
     SetActiveWindow(box2.GetHWND());
     EXPECT_FALSE(box->HasFocus());
     DestroyWindow(box2.GetHWND());
-    SetActiveWindow(hwnd);
-    PumpMessagesUntil([&] { return box->HasFocus(); }, 1000);
+    // Activated again, also after a window of another test took it.
+    PumpMessagesUntil([&] {
+        if (GetActiveWindow() != hwnd)
+            SetForegroundWindow(hwnd);
+        return box->HasFocus();
+    }, 2000);
     EXPECT_EQ(box->GetHWND(), GetFocus());
 }
 

@@ -139,14 +139,11 @@ TEST_F(UninstallerWindows, KeyboardAloneRemovesSomeComponents)
     Start();
     ASSERT_FALSE(HasFailure());
     using testsupport::FocusedControl;
+    using testsupport::TabTo;
     using testsupport::TypeKey;
     using testsupport::WaitForFocus;
-    auto focusAfter = [](HWND window, bool shift, const wchar_t* expected) {
-        EXPECT_TRUE(TypeKey(window, VK_TAB, shift));
-        return WaitForFocus(window, expected);
-    };
-    ASSERT_TRUE(focusAfter(main, false, L"OptionSelAll")) << testing::PrintToString(FocusedControl(main));
-    ASSERT_TRUE(focusAfter(main, false, L"TreeViewUI")) << testing::PrintToString(FocusedControl(main));
+    ASSERT_TRUE(TabTo(main, L"OptionSelAll")) << testing::PrintToString(FocusedControl(main));
+    ASSERT_TRUE(TabTo(main, L"TreeViewUI")) << testing::PrintToString(FocusedControl(main));
     const HTREEITEM suite = Item(tree, TVGN_ROOT);
     const HTREEITEM core = Item(tree, TVGN_CHILD, suite);
     const HTREEITEM docs = Item(tree, TVGN_NEXT, core);
@@ -160,17 +157,17 @@ TEST_F(UninstallerWindows, KeyboardAloneRemovesSomeComponents)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return BoxPicture(tree, docs) != checked; }));
     EXPECT_EQ(BoxPicture(tree, core), checked);
 
-    ASSERT_TRUE(focusAfter(main, true, L"OptionSelAll")) << testing::PrintToString(FocusedControl(main));
+    ASSERT_TRUE(TabTo(main, L"OptionSelAll", true)) << testing::PrintToString(FocusedControl(main));
     for (const wchar_t* next : {L"TreeViewUI", L"ButtonCancel", L"ButtonUninstall"})
-        ASSERT_TRUE(focusAfter(main, false, next)) << testing::PrintToString(FocusedControl(main));
+        ASSERT_TRUE(TabTo(main, next)) << testing::PrintToString(FocusedControl(main));
     TypeKey(main, VK_SPACE);
     HWND confirm = Window(L"ZylUninstallMessageBox");
     ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(focusAfter(confirm, false, L"ButtonOk")) << testing::PrintToString(FocusedControl(confirm));
+    ASSERT_TRUE(TabTo(confirm, L"ButtonOk")) << testing::PrintToString(FocusedControl(confirm));
     TypeKey(confirm, VK_SPACE);
     HWND finish = Window(L"ZylUninstallComplete");
     ASSERT_NE(finish, nullptr);
-    ASSERT_TRUE(focusAfter(finish, false, L"ButtonClose")) << testing::PrintToString(FocusedControl(finish));
+    ASSERT_TRUE(TabTo(finish, L"ButtonClose")) << testing::PrintToString(FocusedControl(finish));
     TypeKey(finish, VK_SPACE);
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
 
