@@ -577,13 +577,13 @@ TEST_F(InstallProgram, KeyboardAloneInstallsWhatTheUserChose)
         ASSERT_TRUE(TabTo(welcome, next)) << testing::PrintToString(FocusedControl(welcome));
     EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonInstall")));
 
-    // Space opens the licence, Escape closes it, and the focus is back where
+    // Space opens the licence, Enter closes it, and the focus is back where
     // it was.
     TypeKey(welcome, VK_SPACE);
     HWND licence = WaitForPage(L"ZylInstallProtocal");
     ASSERT_TRUE(licence);
     ASSERT_TRUE(TabTo(licence, L"ButtonClose")) << testing::PrintToString(FocusedControl(licence));
-    TypeKey(licence, VK_ESCAPE);
+    TypeKey(licence, VK_RETURN);
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
     ASSERT_TRUE(WaitForFocus(welcome, L"ButtonLicense")) << testing::PrintToString(FocusedControl(welcome));
 

@@ -133,7 +133,7 @@ TEST_F(UninstallerWindows, RemovingSomeComponentsKeepsTheRestAndTheUninstaller)
 
 // The same removal from the keyboard alone: Tab and Shift+Tab, the arrows
 // and Space in the tree, Space on the buttons of the page and of the
-// question.
+// question, Enter on the finish page.
 TEST_F(UninstallerWindows, KeyboardAloneRemovesSomeComponents)
 {
     Start();
@@ -167,8 +167,9 @@ TEST_F(UninstallerWindows, KeyboardAloneRemovesSomeComponents)
     TypeKey(confirm, VK_SPACE);
     HWND finish = Window(L"ZylUninstallComplete");
     ASSERT_NE(finish, nullptr);
+    // Its only button is the default one.
     ASSERT_TRUE(TabTo(finish, L"ButtonClose")) << testing::PrintToString(FocusedControl(finish));
-    TypeKey(finish, VK_SPACE);
+    TypeKey(finish, VK_RETURN);
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
 
     EXPECT_EQ(product->Remaining(),
