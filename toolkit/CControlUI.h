@@ -4,7 +4,9 @@
 // carries as the window property LayoutNameProperty), placed by the
 // layout's "pos" in the page's client coordinates. The kinds without a
 // native look of their own (pictures, labels, buttons, options) are drawn
-// by the toolkit over whatever lies beneath them.
+// by the toolkit over whatever lies beneath them. The control with the
+// keyboard focus is drawn in the colour of its "focusbordercolor" (always)
+// or of the window's (once the keyboard is used in the window).
 #include "toolkit/SkinLayout.h"
 #include "toolkit/UIDelegate.h"
 

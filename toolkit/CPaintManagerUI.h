@@ -128,7 +128,8 @@ private:
     void ComposeControl(HDC dc, const RECT& area, POINT origin, CControlUI* control) const;
     CControlUI* ControlOf(HWND hwnd) const;
     bool IsTabStop(const CControlUI& control) const;
-    // Tab typed in the window's native window from.
+    // Tab typed in the native window from (a control's or the window's):
+    // the next tab stop after the control, or the first (last) one.
     bool MoveFocus(HWND from, bool forward);
     void ShowKeyboardCues();
 
