@@ -114,7 +114,11 @@ void ZylInstallProcessWnd::ConfirmCancel()
 
 LRESULT ZylInstallProcessWnd::ResponseDefaultKeyEvent(WPARAM key)
 {
-    return key == VK_ESCAPE ? TRUE : FALSE;
+    if (key != VK_ESCAPE)
+        return FALSE;
+    // The keyboard's way to the page's cancel button.
+    ConfirmCancel();
+    return TRUE;
 }
 
 LRESULT ZylInstallProcessWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)

@@ -82,7 +82,8 @@ void ZylInstallProtocalWnd::Notify(DuiLib::TNotifyUI& msg)
 
 LRESULT ZylInstallProtocalWnd::ResponseDefaultKeyEvent(WPARAM key)
 {
-    if (key == VK_ESCAPE) {
+    // Enter presses the page's only button, as Escape does.
+    if (key == VK_ESCAPE || key == VK_RETURN) {
         Close(1);
         return TRUE;
     }

@@ -2,6 +2,8 @@
 
 #include "toolkit/CPaintManagerUI.h"
 
+#include <algorithm>
+
 namespace DuiLib {
 
 CButtonUI::CButtonUI()
@@ -108,6 +110,22 @@ void CButtonUI::PaintForeground(HDC dc)
     }
     DrawImage(dc, pos_, StateImage());
     DrawControlText(dc, pos_, text_, StateTextColor(), TextFormat());
+    PaintFocusRing(dc, FocusRingRect(dc));
+}
+
+RECT CButtonUI::FocusRingRect(HDC dc) const
+{
+    if (align_ != DT_LEFT || text_.empty() || !manager_)
+        return pos_;
+    HGDIOBJ old = SelectObject(dc, manager_->GetFont(font_));
+    RECT measured = {0, 0, 0, 0};
+    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    constexpr int kMargin = 4;
+    RECT ring = pos_;
+    ring.left = std::max(pos_.left, pos_.left + textPadding_.left - kMargin);
+    ring.right = std::min(pos_.right, pos_.left + textPadding_.left + measured.right + kMargin);
+    return ring;
 }
 
 } // namespace DuiLib

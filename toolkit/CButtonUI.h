@@ -12,6 +12,7 @@ public:
     const wchar_t* GetClass() const override { return L"Button"; }
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     bool IsHitTransparent() const override { return false; }
+    bool IsTabStop() const override { return true; }
     void OnCommand(WORD code) override;
 
     const std::wstring& GetNormalImage() const { return normalImage_; }
@@ -31,6 +32,10 @@ protected:
     // The picture for the current state, falling back to the normal one.
     const std::wstring& StateImage() const;
     UIColor StateTextColor() const;
+    // Where the focus ring goes: around the text of a left-aligned text
+    // (a box's caption, a link), as a dialog's check box has it; else
+    // around the whole button.
+    RECT FocusRingRect(HDC dc) const;
 
     std::wstring normalImage_;
     std::wstring hotImage_;

@@ -132,6 +132,8 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
         SetBkColor(ParseColor(value));
     } else if (name == L"bordercolor") {
         borderColor_ = ParseColor(value);
+    } else if (name == L"focusbordercolor") {
+        focusBorderColor_ = ParseColor(value);
     } else if (name == L"bkimage") {
         SetBkImage(value);
     } else if (name == L"visible") {
@@ -194,9 +196,49 @@ LRESULT CControlUI::OnNotifyMessage(NMHDR*, bool& handled)
     return 0;
 }
 
+void CControlUI::TrackFocus(HWND hwnd, UINT message)
+{
+    if (hwnd != hwnd_ || (message != WM_SETFOCUS && message != WM_KILLFOCUS))
+        return;
+    focused_ = message == WM_SETFOCUS;
+    if (focused_ && manager_)
+        manager_->ControlFocused(this);
+    Invalidate();
+}
+
+UIColor CControlUI::FocusColor() const
+{
+    if (!focused_)
+        return 0;
+    if (HasColor(focusBorderColor_))
+        return focusBorderColor_;
+    return manager_ && manager_->KeyboardCuesShown() ? manager_->GetFocusColor() : 0;
+}
+
+void CControlUI::PaintFocusRing(HDC dc, const RECT& rc) const
+{
+    const UIColor color = FocusColor();
+    if (!HasColor(color))
+        return;
+    // Two pixels of the skin's focus colour at the edge, a light line
+    // within: seen on light backgrounds and on the skin's blue buttons.
+    const int saved = SaveDC(dc);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    HPEN ring = CreatePen(PS_INSIDEFRAME, 2, ToColorRef(color));
+    SelectObject(dc, ring);
+    RoundRect(dc, rc.left, rc.top, rc.right, rc.bottom, 8, 8);
+    HPEN inner = CreatePen(PS_SOLID, 1, RGB(0xFF, 0xFF, 0xFF));
+    SelectObject(dc, inner);
+    RoundRect(dc, rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2, 6, 6);
+    RestoreDC(dc, saved);
+    DeleteObject(ring);
+    DeleteObject(inner);
+}
+
 LRESULT CControlUI::OnNativeMessage(HWND hwnd, UINT message, WPARAM, LPARAM, bool& handled)
 {
     handled = false;
+    TrackFocus(hwnd, message);
     switch (message) {
     case WM_MOUSEMOVE:
         if (!hot_) {

@@ -4,7 +4,9 @@
 // carries as the window property LayoutNameProperty), placed by the
 // layout's "pos" in the page's client coordinates. The kinds without a
 // native look of their own (pictures, labels, buttons, options) are drawn
-// by the toolkit over whatever lies beneath them.
+// by the toolkit over whatever lies beneath them. The control with the
+// keyboard focus is drawn in the colour of its "focusbordercolor" (always)
+// or of the window's (once the keyboard is used in the window).
 #include "toolkit/SkinLayout.h"
 #include "toolkit/UIDelegate.h"
 
@@ -52,6 +54,9 @@ public:
     const RECT& GetPos() const { return pos_; }
     virtual void SetPos(const RECT& pos);
     void SetFocus();
+    bool HasFocus() const { return focused_; }
+    // Whether Tab stops at the control (when it is visible and enabled).
+    virtual bool IsTabStop() const { return false; }
     void Invalidate();
 
     // A layout attribute by name, as the layout gives it or as a page sets
@@ -107,6 +112,14 @@ protected:
     void Hook(HWND hwnd, bool named);
     // The foreground of the control: text, state pictures.
     virtual void PaintForeground(HDC dc) {}
+    // Follows the focus of the control's native window and repaints.
+    void TrackFocus(HWND hwnd, UINT message);
+    // The colour the focus is drawn in now; none while the control has no
+    // focus, or while the window shows no keyboard cues and the control has
+    // no focusbordercolor of its own.
+    UIColor FocusColor() const;
+    // The skin's focus ring within the rectangle.
+    void PaintFocusRing(HDC dc, const RECT& rc) const;
     // Draws text in the control's font within the rectangle.
     void DrawControlText(HDC dc, RECT rc, const std::wstring& text, UIColor color, UINT format) const;
     // Draws a picture of the skin into the rectangle; false when there is none.
@@ -133,6 +146,7 @@ protected:
     UIColor disabledTextColor_ = 0xFFA0A0A0;
     UIColor bkColor_ = 0;
     UIColor borderColor_ = 0;
+    UIColor focusBorderColor_ = 0;
     RECT pos_ = {};
     RECT textPadding_ = {};
     bool visible_ = true;
@@ -141,6 +155,7 @@ protected:
     bool hot_ = false;
     // The native button is held down (from its draw request).
     bool pushed_ = false;
+    bool focused_ = false;
 };
 
 } // namespace DuiLib

@@ -68,6 +68,7 @@ void COptionUI::PaintForeground(HDC dc)
     }
     DrawImage(dc, pos_, *image);
     DrawControlText(dc, pos_, text_, StateTextColor(), TextFormat());
+    PaintFocusRing(dc, FocusRingRect(dc));
 }
 
 } // namespace DuiLib

@@ -17,6 +17,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <set>
 
@@ -175,13 +176,68 @@ void CPaintManagerUI::RemoveAllMultiLanguageString()
 
 bool CPaintManagerUI::TranslateMessage(const MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN || (msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE) || !msg->hwnd)
+    if (msg->message != WM_KEYDOWN || !msg->hwnd)
         return false;
     HWND root = GetAncestor(msg->hwnd, GA_ROOT);
     auto* manager = static_cast<CPaintManagerUI*>(GetPropW(root, kManagerProperty));
-    if (!manager || !manager->keyHandler_ || !IsWindowEnabled(root))
+    if (!manager || !IsWindowEnabled(root))
+        return false;
+    manager->ShowKeyboardCues();
+    if (msg->wParam == VK_TAB)
+        return manager->MoveFocus(msg->hwnd, GetKeyState(VK_SHIFT) >= 0);
+    if ((msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE) || !manager->keyHandler_)
         return false;
     return manager->keyHandler_(msg->wParam);
+}
+
+bool CPaintManagerUI::IsTabStop(const CControlUI& control) const
+{
+    HWND hwnd = control.GetHWND();
+    // The caption's buttons stand for a title bar's: Alt+F4 and Escape
+    // reach them.
+    return control.IsTabStop() && control.IsVisible() && control.IsEnabled() && hwnd && IsWindowVisible(hwnd) &&
+           IsWindowEnabled(hwnd) && control.GetPos().bottom > caption_.bottom;
+}
+
+bool CPaintManagerUI::MoveFocus(HWND from, bool forward)
+{
+    std::vector<CControlUI*> stops;
+    for (const auto& control : controls_) {
+        if (IsTabStop(*control))
+            stops.push_back(control.get());
+    }
+    if (stops.empty())
+        return true;
+    const std::size_t count = stops.size();
+    const auto at = std::find(stops.begin(), stops.end(), ControlOf(from));
+    std::size_t next = forward ? 0 : count - 1;
+    if (at != stops.end()) {
+        const std::size_t index = static_cast<std::size_t>(at - stops.begin());
+        next = forward ? (index + 1) % count : (index + count - 1) % count;
+    }
+    stops[next]->SetFocus();
+    // As in a dialog, an edit reached by Tab has its text selected.
+    if (dynamic_cast<CEditUI*>(stops[next]))
+        SendMessageW(stops[next]->GetHWND(), EM_SETSEL, 0, -1);
+    return true;
+}
+
+void CPaintManagerUI::ShowKeyboardCues()
+{
+    if (keyboardCues_)
+        return;
+    keyboardCues_ = true;
+    if (focused_)
+        focused_->Invalidate();
+}
+
+bool CPaintManagerUI::RestoreFocus()
+{
+    if (!focused_ || !focused_->GetHWND() || !IsWindowVisible(focused_->GetHWND()) ||
+        !IsWindowEnabled(focused_->GetHWND()))
+        return false;
+    focused_->SetFocus();
+    return true;
 }
 
 void CPaintManagerUI::MessageLoop()
@@ -206,6 +262,11 @@ void CPaintManagerUI::Init(HWND hwnd)
 {
     hwnd_ = hwnd;
     SetPropW(hwnd, kManagerProperty, this);
+    // A box opened from the keyboard shows its focus at once.
+    if (HWND owner = GetWindow(hwnd, GW_OWNER)) {
+        const auto* ownerManager = static_cast<const CPaintManagerUI*>(GetPropW(GetAncestor(owner, GA_ROOT), kManagerProperty));
+        keyboardCues_ = ownerManager && ownerManager->keyboardCues_;
+    }
 }
 
 bool CPaintManagerUI::LoadLayout(const std::wstring& zipFileName, const std::wstring& layoutFile)
@@ -261,6 +322,11 @@ void CPaintManagerUI::ApplyWindowAttributes(const SkinLayout& layout)
     if (!borderColor.empty())
         borderColor_ = ParseUIColor(borderColor);
     bkImage_ = FindAttribute(layout.window, L"bkimage");
+    const std::wstring focusColor = FindAttribute(layout.window, L"focusbordercolor");
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    focusColor_ = !focusColor.empty() ? ParseUIColor(focusColor)
+                                      : 0xFF000000 | (GetRValue(highlight) << 16) | (GetGValue(highlight) << 8) |
+                                            GetBValue(highlight);
 }
 
 void CPaintManagerUI::CreateFonts(const SkinLayout& layout)
@@ -567,6 +633,7 @@ void CPaintManagerUI::ReleaseControls()
 {
     for (const auto& control : controls_)
         control->DetachNative();
+    focused_ = nullptr;
     controls_.clear();
     for (const auto& font : fonts_)
         DeleteObject(font.second);

@@ -67,6 +67,17 @@ public:
     // beneath, then the control, drawn off screen first.
     void PaintNativeWindow(HWND hwnd, CControlUI* control);
     UIColor GetBorderColor() const { return borderColor_; }
+    // The layout's "focusbordercolor" (else the system's highlight): the
+    // focus ring of controls without a focus colour of their own.
+    UIColor GetFocusColor() const { return focusColor_; }
+    // Whether the window draws where the focus is: from the first key typed
+    // in it (or in its owner), so that a mouse user sees no rings.
+    bool KeyboardCuesShown() const { return keyboardCues_; }
+    // The control whose native window took the focus.
+    void ControlFocused(CControlUI* control) { focused_ = control; }
+    // Gives the focus back to the control that had it last, as a dialog
+    // does when it is activated again; false when there is none to take it.
+    bool RestoreFocus();
     void UpdateToolTip(CControlUI* control);
     // The window's messages that the controls need (painting, commands,
     // notifications, colours); true when one was handled.
@@ -91,7 +102,9 @@ public:
     static std::optional<std::wstring> GetMultiLanguageString(int id);
     static void AddMultiLanguageString(int id, const std::wstring& text);
     static void RemoveAllMultiLanguageString();
-    // Offers a message to the skinned windows before it is dispatched: Enter
+    // Offers a message to the skinned windows before it is dispatched: Tab
+    // and Shift+Tab move the focus through the window's enabled, visible
+    // controls in layout order (leaving out the caption's buttons), Enter
     // and Escape go to the default-key handler of the window they were
     // typed in. True when the message was taken.
     static bool TranslateMessage(const MSG* msg);
@@ -114,6 +127,11 @@ private:
     // top-left corner at origin in the page.
     void ComposeControl(HDC dc, const RECT& area, POINT origin, CControlUI* control) const;
     CControlUI* ControlOf(HWND hwnd) const;
+    bool IsTabStop(const CControlUI& control) const;
+    // Tab typed in the native window from (a control's or the window's):
+    // the next tab stop after the control, or the first (last) one.
+    bool MoveFocus(HWND from, bool forward);
+    void ShowKeyboardCues();
 
     HWND hwnd_ = nullptr;
     std::shared_ptr<SkinArchive> archive_;
@@ -127,8 +145,11 @@ private:
     RECT sizeBox_ = {};
     UIColor bkColor_ = 0xFFFFFFFF;
     UIColor borderColor_ = 0;
+    UIColor focusColor_ = 0;
     std::wstring bkImage_;
     bool windowInitSent_ = false;
+    CControlUI* focused_ = nullptr;
+    bool keyboardCues_ = false;
 
     static HINSTANCE instance_;
     static std::wstring resourcePath_;

@@ -271,6 +271,14 @@ LRESULT CTreeViewUI::OnNotifyMessage(NMHDR* header, bool& handled)
     }
 }
 
+LRESULT CTreeViewUI::OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
+{
+    // Reached from the keyboard, the tree shows where its arrows start.
+    if (hwnd == hwnd_ && message == WM_SETFOCUS && !TreeView_GetSelection(hwnd_))
+        TreeView_SelectItem(hwnd_, TreeView_GetRoot(hwnd_));
+    return CFramedControlUI::OnNativeMessage(hwnd, message, wParam, lParam, handled);
+}
+
 void CTreeViewUI::ClickBox(HTREEITEM item)
 {
     if (!item || !manager_)
@@ -318,8 +326,14 @@ LRESULT CTreeViewUI::OnCustomDraw(NMTVCUSTOMDRAW& draw)
         return CDRF_NOTIFYITEMDRAW;
     if (draw.nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) {
         const auto* node = reinterpret_cast<const CTreeNodeUI*>(draw.nmcd.lItemlParam);
+        const auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
+        RECT text;
+        // The tree's dotted box around the focused item is drawn inverted:
+        // drawn once more it is gone; the frame shows the focus.
+        if ((draw.nmcd.uItemState & CDIS_FOCUS) && GetFocus() == hwnd_ && TreeView_GetItemRect(hwnd_, item, &text, TRUE))
+            DrawFocusRect(draw.nmcd.hdc, &text);
         if (node && node->GetCountChild() > 0)
-            DrawFolderArrow(draw.nmcd.hdc, reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec),
+            DrawFolderArrow(draw.nmcd.hdc, item,
                             (draw.nmcd.uItemState & CDIS_HOT) != 0, (draw.nmcd.uItemState & CDIS_SELECTED) != 0);
         return CDRF_DODEFAULT;
     }

@@ -75,6 +75,7 @@ public:
     const wchar_t* GetClass() const override { return L"TreeView"; }
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     LRESULT OnNotifyMessage(NMHDR* header, bool& handled) override;
+    LRESULT OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     void DetachNative() override;
 
     // Takes ownership of the item and shows it, with its children, at the

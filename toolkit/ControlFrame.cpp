@@ -96,9 +96,7 @@ void CFramedControlUI::SetPos(const RECT& pos)
 
 void CFramedControlUI::SetAttribute(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"focusbordercolor")
-        focusBorderColor_ = ParseColor(value);
-    else if (name == L"disabledbkcolor")
+    if (name == L"disabledbkcolor")
         disabledBkColor_ = ParseColor(value);
     else
         CControlUI::SetAttribute(name, value);
@@ -112,9 +110,9 @@ LRESULT CFramedControlUI::OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam
         handled = true;
         return 0;
     }
-    if (hwnd == hwnd_ && (message == WM_SETFOCUS || message == WM_KILLFOCUS)) {
-        focused_ = message == WM_SETFOCUS;
-        if (frame_)
+    if (hwnd == hwnd_) {
+        TrackFocus(hwnd, message);
+        if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && frame_)
             InvalidateRect(frame_, nullptr, FALSE);
     }
     return 0;
@@ -128,7 +126,8 @@ void CFramedControlUI::Paint(HDC dc)
         FillRect(dc, &pos_, brush);
         DeleteObject(brush);
     }
-    const UIColor border = focused_ && HasColor(focusBorderColor_) ? focusBorderColor_ : borderColor_;
+    const UIColor focus = FocusColor();
+    const UIColor border = HasColor(focus) ? focus : borderColor_;
     if (HasColor(border)) {
         HBRUSH brush = CreateSolidBrush(ToColorRef(border));
         FrameRect(dc, &pos_, brush);

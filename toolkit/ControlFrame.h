@@ -16,6 +16,7 @@ public:
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     void CreateNative(HWND parent) override;
     bool IsDrawnByToolkit() const override { return false; }
+    bool IsTabStop() const override { return true; }
     LRESULT OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
     void DetachNative() override;
     HWND GetFrame() const { return frame_; }
@@ -28,9 +29,7 @@ protected:
     void Paint(HDC dc) override;
 
     HWND frame_ = nullptr;
-    UIColor focusBorderColor_ = 0;
     UIColor disabledBkColor_ = 0;
-    bool focused_ = false;
 };
 
 } // namespace DuiLib

@@ -11,7 +11,8 @@ const wchar_t* const kControlKinds[] = {L"Control", L"Label",  L"Text",     L"Bu
                                         L"CheckBox", L"Edit",  L"RichEdit", L"Progress", L"TreeView"};
 
 // Every attribute a layout may give a window or a control.
-const wchar_t* const kWindowAttributes[] = {L"size", L"caption", L"sizebox", L"bkcolor", L"bkimage", L"bordercolor"};
+const wchar_t* const kWindowAttributes[] = {L"size",    L"caption",     L"sizebox",         L"bkcolor",
+                                            L"bkimage", L"bordercolor", L"focusbordercolor"};
 const wchar_t* const kControlAttributes[] = {
     L"name",          L"pos",        L"text",        L"textid",       L"tooltip",        L"tooltipid",
     L"font",          L"textcolor",  L"hottextcolor", L"pushedtextcolor", L"disabledtextcolor",

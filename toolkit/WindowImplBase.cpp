@@ -90,6 +90,12 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         else
             handled = FALSE;
         break;
+    case WM_ACTIVATE:
+        // As a dialog does: the control that had the focus takes it again.
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && m_PaintManager.RestoreFocus())
+            return 0;
+        handled = FALSE;
+        break;
     case WM_NCACTIVATE:
         // No caption to draw as active or inactive.
         return IsIconic(hwnd) ? DefWindowProcW(hwnd, message, wParam, lParam) : TRUE;

@@ -27,6 +27,7 @@ else
 fi
 # The test program and the test that walks its pages.
 tours=("install_InstallProgramTest.exe:*WizardInstallsWhatTheUserChose*"
+       "install_InstallProgramTest.exe:*KeyboardAloneInstalls*"
        "uninstall_UninstallerWindowsTest.exe:*RemovingSomeComponents*")
 for language in "${languages[@]}"; do
   code=${language%%:*}

@@ -34,7 +34,8 @@ void ZylUninstallComplete::Notify(TNotifyUI& msg)
 
 LRESULT ZylUninstallComplete::ResponseDefaultKeyEvent(WPARAM key)
 {
-    if (key == VK_ESCAPE) {
+    // Enter presses the page's only button, as Escape does.
+    if (key == VK_ESCAPE || key == VK_RETURN) {
         Close(1);
         return TRUE;
     }

@@ -543,12 +543,91 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
         RemoveWithUninstaller();
 }
 
-// Closing the progress page asks like its cancel button; the confirmed
-// cancel rolls back and ends with 2.
+// A user without a mouse installs with the licence box unticked at the
+// start: Tab and Shift+Tab through the pages in their layout order, the
+// arrows and Space in the tree, Space on the boxes and buttons, Escape and
+// Enter; the component unticked is not installed.
+TEST_F(InstallProgram, KeyboardAloneInstallsWhatTheUserChose)
+{
+    WriteProduct();
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    using testsupport::FocusedControl;
+    using testsupport::TabTo;
+    using testsupport::TypeKey;
+    using testsupport::WaitForFocus;
+
+    // Into the tree: its first item is where the arrows start.
+    ASSERT_TRUE(TabTo(welcome, L"chkSelAll")) << testing::PrintToString(FocusedControl(welcome));
+    ASSERT_TRUE(TabTo(welcome, L"TreeComponent")) << testing::PrintToString(FocusedControl(welcome));
+    HWND tree = Control(welcome, L"TreeComponent");
+    std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
+    ASSERT_EQ(4u, items.size());
+    auto selected = [&] { return reinterpret_cast<HTREEITEM>(testsupport::AskTree(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); };
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return selected() == items[0].item; }));
+    TypeKey(welcome, VK_DOWN);
+    TypeKey(welcome, VK_DOWN);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return selected() == items[2].item; }));
+    TypeKey(welcome, VK_SPACE);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::TreeItems(tree)[2].stateImage != items[2].stateImage; }));
+    EXPECT_EQ(items[1].stateImage, testsupport::TreeItems(tree)[1].stateImage);
+
+    // On through the page; the disabled Install button is passed by.
+    for (const wchar_t* next : {L"EditSavePath", L"ButtonChoosePath", L"chkShortCut", L"chkApplyAll", L"ButtonLicense"})
+        ASSERT_TRUE(TabTo(welcome, next)) << testing::PrintToString(FocusedControl(welcome));
+    EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonInstall")));
+
+    // Space opens the licence, Enter closes it, and the focus is back where
+    // it was.
+    TypeKey(welcome, VK_SPACE);
+    HWND licence = WaitForPage(L"ZylInstallProtocal");
+    ASSERT_TRUE(licence);
+    ASSERT_TRUE(TabTo(licence, L"ButtonClose")) << testing::PrintToString(FocusedControl(licence));
+    TypeKey(licence, VK_RETURN);
+    ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
+    ASSERT_TRUE(WaitForFocus(welcome, L"ButtonLicense")) << testing::PrintToString(FocusedControl(welcome));
+
+    // Back to the licence box, ticked with Space: Install comes alive and
+    // Tab reaches it.
+    ASSERT_TRUE(TabTo(welcome, L"chkApplyAll", true)) << testing::PrintToString(FocusedControl(welcome));
+    TypeKey(welcome, VK_SPACE);
+    HWND installButton = Control(welcome, L"ButtonInstall");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+    testsupport::Snapshot(welcome, L"install-keyboard");
+    ASSERT_TRUE(TabTo(welcome, L"ButtonLicense"));
+    ASSERT_TRUE(TabTo(welcome, L"ButtonInstall")) << testing::PrintToString(FocusedControl(welcome));
+
+    // Escape asks before leaving; the question's Cancel, reached by Tab and
+    // pressed with Space, keeps the page.
+    TypeKey(welcome, VK_ESCAPE);
+    HWND box = WaitForPage(L"ZylInstallMessageBox");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(TabTo(box, L"ButtonOk")) << testing::PrintToString(FocusedControl(box));
+    ASSERT_TRUE(TabTo(box, L"ButtonCancel")) << testing::PrintToString(FocusedControl(box));
+    TypeKey(box, VK_SPACE);
+    ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+    ASSERT_TRUE(WaitForFocus(welcome, L"ButtonInstall")) << testing::PrintToString(FocusedControl(welcome));
+
+    // Enter installs; the finish page's button is pressed with Space.
+    TypeKey(welcome, VK_RETURN);
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+    ASSERT_TRUE(TabTo(finish, L"ButtonFinishInstall")) << testing::PrintToString(FocusedControl(finish));
+    TypeKey(finish, VK_SPACE);
+    EXPECT_EQ(0u, ExitCode());
+    ExpectInstalled(false, true);
+    if (!testsupport::ScreenshotDir().empty())
+        RemoveWithUninstaller();
+}
+
+// Closing the progress page, or Escape, asks like its cancel button; the
+// confirmed cancel rolls back and ends with 2.
 TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
 {
-    for (const bool closeCommand : {false, true}) {
-        SCOPED_TRACE(closeCommand ? "close command" : "close button");
+    enum class Way { CloseButton, CloseCommand, Escape };
+    for (const Way way : {Way::CloseButton, Way::CloseCommand, Way::Escape}) {
+        SCOPED_TRACE(static_cast<int>(way));
         WriteProduct({true, false});
         Start();
         HWND welcome = WaitForPage(L"ZylInstallWelcome");
@@ -559,8 +638,10 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
 
         // Asked while the first component's program holds the run.
-        if (closeCommand)
+        if (way == Way::CloseCommand)
             testsupport::CloseFromSystemMenu(progressPage);
+        else if (way == Way::Escape)
+            testsupport::TypeKey(progressPage, VK_ESCAPE);
         else
             testsupport::Click(Control(progressPage, L"ButtonClose"));
         HWND box = WaitForPage(L"ZylInstallMessageBox");

@@ -152,6 +152,96 @@ inline bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds
     return true;
 }
 
+// The window that has the keyboard focus in the thread of the window given
+// (a control, else the active window); null when the thread has neither.
+inline HWND FocusOf(HWND window)
+{
+    GUITHREADINFO info = {sizeof info};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus ? info.hwndFocus : info.hwndActive;
+}
+
+// Gives the window back the activation of its thread when another
+// program's window took it (as a user clicks back into it): the window
+// then gives the focus back to the control that had it. Tests run side by
+// side, and each new window of theirs takes the activation.
+inline void Reactivate(HWND window)
+{
+    auto active = [window] {
+        GUITHREADINFO info = {sizeof info};
+        return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) && info.hwndActive == window;
+    };
+    if (!IsWindowEnabled(window) || active())
+        return;
+    SetForegroundWindow(window);
+    const ULONGLONG deadline = GetTickCount64() + 2000;
+    while (!active() && GetTickCount64() < deadline)
+        Sleep(10);
+}
+
+// The layout name of the control with the focus; empty when the focus is on
+// no control of the window.
+inline std::wstring FocusedControl(HWND window)
+{
+    HWND focus = FocusOf(window);
+    return focus && focus != window && IsChild(window, focus) ? GetLayoutName(focus) : std::wstring();
+}
+
+// Waits until the control of that name has the focus in the window.
+inline bool WaitForFocus(HWND window, const std::wstring& name, DWORD milliseconds = 10000)
+{
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    while (FocusedControl(window) != name) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        Reactivate(window);
+        Sleep(20);
+    }
+    return true;
+}
+
+// A key typed from the keyboard: it goes to the window that has the focus
+// in the window's thread (the window itself when none has it). With shift,
+// that thread sees the shift key held while it takes the key, until the
+// focus has moved (Shift+Tab).
+// False when the thread's input cannot be shared.
+inline bool TypeKey(HWND window, WPARAM key, bool shift = false)
+{
+    Reactivate(window);
+    HWND target = FocusOf(window);
+    if (!target || GetAncestor(target, GA_ROOT) != window)
+        target = window;
+    if (!shift) {
+        PressKey(target, key);
+        return true;
+    }
+    // The thread's key state is shared while its input is attached to ours.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    if (!AttachThreadInput(GetCurrentThreadId(), thread, TRUE))
+        return false;
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE before = keys[VK_SHIFT];
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    PressKey(target, key);
+    WaitUntil([&] { return FocusOf(window) != target; }, 3000);
+    keys[VK_SHIFT] = before;
+    SetKeyboardState(keys);
+    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    return true;
+}
+
+// Tab (with shift: Shift+Tab) typed into the window; true once the control
+// of that name has the focus.
+inline bool TabTo(HWND window, const std::wstring& name, bool shift = false)
+{
+    return TypeKey(window, VK_TAB, shift) && WaitForFocus(window, name);
+}
+
 // One item of a tree view: its handle, text, state picture (the index of
 // its box's picture) and depth (0 at the top).
 struct TreeItem {

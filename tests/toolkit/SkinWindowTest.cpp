@@ -36,6 +36,9 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Progress name="Bar" pos="10,210,390,218"/>
   <TreeView name="Tree" pos="200,130,390,200"/>
   <Label name="Hidden" pos="10,230,100,250" text="hidden" visible="false"/>
+  <Button name="Shut" pos="360,0,400,40" text="x"/>
+  <Button name="Gone" pos="210,50,290,80" text="Gone" visible="false"/>
+  <Button name="Off" pos="300,50,390,80" text="Off" enabled="false"/>
 </Window>
 )";
 
@@ -282,6 +285,142 @@ TEST(SkinWindow, EnterAndEscapeReachTheWindowWhereverTheFocusIs)
         PumpMessagesUntil([] { return false; }, 200);
         EXPECT_EQ((std::vector<WPARAM>{VK_RETURN, VK_ESCAPE}), window.keys);
     }
+}
+
+// Tab typed into the native window, as the thread's messages bring it; with
+// shift, the thread's key state says so. Returns the window with the focus
+// afterwards (given back to the window when a window of another test took
+// the activation meanwhile).
+HWND TypeTab(HWND window, HWND target, bool shift)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    testsupport::PressKey(target, VK_TAB);
+    PumpMessagesUntil([] { return false; }, 100);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    PumpMessagesUntil([&] {
+        if (GetActiveWindow() != window)
+            SetForegroundWindow(window);
+        return GetFocus() != nullptr;
+    }, 2000);
+    return GetFocus();
+}
+
+TEST(SkinWindow, TabMovesTheFocusThroughTheControlsInLayoutOrder)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    SetFocus(hwnd);
+    auto named = [&](const wchar_t* name) { return window.m_PaintManager.FindControl(name)->GetHWND(); };
+    // Texts, pictures and the bar are passed by, and so are the caption's
+    // button and the hidden and disabled ones; the last wraps to the first.
+    const std::vector<const wchar_t*> order = {L"Go", L"Box", L"Path", L"Rich", L"Tree", L"Go"};
+    HWND at = hwnd;
+    for (const wchar_t* name : order) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(named(name), TypeTab(hwnd, at, false));
+        at = named(name);
+    }
+    for (auto it = order.rbegin() + 1; it != order.rend(); ++it) {
+        SCOPED_TRACE(*it);
+        EXPECT_EQ(named(*it), TypeTab(hwnd, at, true));
+        at = named(*it);
+    }
+    // Without a focused control, Shift+Tab starts at the last one.
+    EXPECT_EQ(named(L"Tree"), TypeTab(hwnd, hwnd, true));
+
+    // An edit reached by Tab has its text selected, ready to be typed over.
+    window.m_PaintManager.FindControl(L"Path")->SetText(L"C:\\Tools");
+    TypeTab(hwnd, named(L"Box"), false);
+    DWORD from = 1;
+    DWORD to = 0;
+    SendMessageW(named(L"Path"), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(0u, from);
+    EXPECT_EQ(8u, to);
+
+    // The tree, reached by the keyboard, has an item to start from.
+    auto* tree = window.m_PaintManager.FindControl<CTreeViewUI>(L"Tree");
+    auto* item = new CTreeNodeUI();
+    item->SetItemText(L"Tools");
+    tree->Add(item);
+    TypeTab(hwnd, named(L"Rich"), false);
+    EXPECT_EQ(item->GetNativeItem(), TreeView_GetSelection(tree->GetHWND()));
+}
+
+TEST(SkinWindow, SpacePressesTheFocusedButtonAndTogglesTheFocusedBox)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    for (const wchar_t* name : {L"Go", L"Box"}) {
+        HWND control = window.m_PaintManager.FindControl(name)->GetHWND();
+        SetFocus(control);
+        testsupport::PressKey(control, VK_SPACE);
+    }
+    ASSERT_TRUE(PumpMessagesUntil([&] { return window.notes.size() >= 3; }));
+    EXPECT_EQ((std::vector<std::wstring>{L"click:Go", L"click:Box", L"selectchanged:Box"}), window.notes);
+    EXPECT_TRUE(window.m_PaintManager.FindControl<CCheckBoxUI>(L"Box")->GetCheck());
+    // Enter and Escape stay the window's, wherever the focus is.
+    EXPECT_EQ(std::vector<WPARAM>{}, window.keys);
+}
+
+TEST(SkinWindow, TheFocusIsDrawnOnceTheKeyboardIsUsedAndComesBackWithTheWindow)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    CPaintManagerUI& manager = window.m_PaintManager;
+    CControlUI* box = manager.FindControl(L"Box");
+    // A control focused by the mouse (or the program) shows no ring.
+    SetFocus(box->GetHWND());
+    EXPECT_TRUE(box->HasFocus());
+    EXPECT_FALSE(manager.KeyboardCuesShown());
+    testsupport::PressKey(box->GetHWND(), VK_F5);
+    PumpMessagesUntil([] { return false; }, 100);
+    EXPECT_TRUE(manager.KeyboardCuesShown());
+    // The layout names no focus colour: the system's highlight.
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(0xFF000000 | (GetRValue(highlight) << 16) | (GetGValue(highlight) << 8) | GetBValue(highlight),
+              manager.GetFocusColor());
+
+    // The ring is drawn around the box's text: a pixel of its top edge has
+    // the colour.
+    SetFocus(box->GetHWND());
+    RECT rc = box->GetPos();
+    HDC dc = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 400, 300);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    box->Paint(memory);
+    const COLORREF edge = GetPixel(memory, rc.left + 6, rc.top);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd, dc);
+    EXPECT_EQ(highlight, edge);
+
+    // A box opened over it shows its focus at once; when it goes, the
+    // control that had the focus has it again.
+    TestWindow box2;
+    ASSERT_NE(nullptr, box2.Open(hwnd));
+    EXPECT_TRUE(box2.m_PaintManager.KeyboardCuesShown());
+    SetActiveWindow(box2.GetHWND());
+    EXPECT_FALSE(box->HasFocus());
+    DestroyWindow(box2.GetHWND());
+    // Activated again, also after a window of another test took it.
+    PumpMessagesUntil([&] {
+        if (GetActiveWindow() != hwnd)
+            SetForegroundWindow(hwnd);
+        return box->HasFocus();
+    }, 2000);
+    EXPECT_EQ(box->GetHWND(), GetFocus());
 }
 
 TEST(SkinWindow, ModalRunDisablesTheOwnerAndReturnsTheCloseResult)

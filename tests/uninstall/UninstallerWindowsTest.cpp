@@ -132,6 +132,53 @@ TEST_F(UninstallerWindows, RemovingSomeComponentsKeepsTheRestAndTheUninstaller)
     EXPECT_EQ(reread.GetEntries(), std::vector<std::wstring>{uninstalltest::EntryName(L"DocsAlias")});
 }
 
+// The same removal from the keyboard alone: Tab and Shift+Tab, the arrows
+// and Space in the tree, Space on the buttons of the page and of the
+// question, Enter on the finish page.
+TEST_F(UninstallerWindows, KeyboardAloneRemovesSomeComponents)
+{
+    Start();
+    ASSERT_FALSE(HasFailure());
+    using testsupport::FocusedControl;
+    using testsupport::TabTo;
+    using testsupport::TypeKey;
+    using testsupport::WaitForFocus;
+    ASSERT_TRUE(TabTo(main, L"OptionSelAll")) << testing::PrintToString(FocusedControl(main));
+    ASSERT_TRUE(TabTo(main, L"TreeViewUI")) << testing::PrintToString(FocusedControl(main));
+    const HTREEITEM suite = Item(tree, TVGN_ROOT);
+    const HTREEITEM core = Item(tree, TVGN_CHILD, suite);
+    const HTREEITEM docs = Item(tree, TVGN_NEXT, core);
+    ASSERT_TRUE(suite && core && docs);
+    const UINT checked = BoxPicture(tree, docs);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Item(tree, TVGN_CARET) == suite; }));
+    TypeKey(main, VK_DOWN);
+    TypeKey(main, VK_DOWN);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Item(tree, TVGN_CARET) == docs; }));
+    TypeKey(main, VK_SPACE);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return BoxPicture(tree, docs) != checked; }));
+    EXPECT_EQ(BoxPicture(tree, core), checked);
+
+    ASSERT_TRUE(TabTo(main, L"OptionSelAll", true)) << testing::PrintToString(FocusedControl(main));
+    for (const wchar_t* next : {L"TreeViewUI", L"ButtonCancel", L"ButtonUninstall"})
+        ASSERT_TRUE(TabTo(main, next)) << testing::PrintToString(FocusedControl(main));
+    TypeKey(main, VK_SPACE);
+    HWND confirm = Window(L"ZylUninstallMessageBox");
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(TabTo(confirm, L"ButtonOk")) << testing::PrintToString(FocusedControl(confirm));
+    TypeKey(confirm, VK_SPACE);
+    HWND finish = Window(L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    // Its only button is the default one.
+    ASSERT_TRUE(TabTo(finish, L"ButtonClose")) << testing::PrintToString(FocusedControl(finish));
+    TypeKey(finish, VK_RETURN);
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
+
+    EXPECT_EQ(product->Remaining(),
+              (std::vector<std::wstring>{product->DocsFile(), product->DocsFolder(), product->UninstallLinkFolder(),
+                                         product->InfoFolder(), product->InfoParent(), L"Uninstall entry"}));
+    EXPECT_TRUE(testsupport::Exists(product->Uninstaller()));
+}
+
 TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
 {
     SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
