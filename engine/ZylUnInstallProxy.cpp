@@ -130,6 +130,7 @@ void ZylUnInstallProxy::DoUninstallComponent(const std::wstring& ident, const st
         return;
     }
     Info(L"readSectionKeyValue Finished");
+    madeFolders = FoldersTheInstallationMade(lines);
     BeforeUndo(entry, lines);
     doUnSysEnvs(lines);
     Info(L"doUnSysEnvs Finished");
@@ -182,15 +183,16 @@ void ZylUnInstallProxy::RunWaitedProgram(const std::wstring& program, const std:
     RunWorker(worker);
 }
 
-void ZylUnInstallProxy::RunDeleteFiles(const std::vector<std::wstring>& files)
+void ZylUnInstallProxy::RunDeleteFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& made)
 {
-    ZylInstallDeleteFileWorker worker(files);
+    ZylInstallDeleteFileWorker worker(files, made);
     RunWorker(worker);
 }
 
-void ZylUnInstallProxy::RunDeletePaths(const std::vector<std::wstring>& folders)
+void ZylUnInstallProxy::RunDeletePaths(const std::vector<std::wstring>& folders,
+                                       const std::vector<std::wstring>& made)
 {
-    ZylInstallDeletePathWorker worker(folders);
+    ZylInstallDeletePathWorker worker(folders, made);
     RunWorker(worker);
 }
 
@@ -418,7 +420,7 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
         return false;
     });
     if (!files.empty()) {
-        RunDeleteFiles(files);
+        RunDeleteFiles(files, madeFolders);
     }
 }
 
@@ -449,7 +451,7 @@ void ZylUnInstallProxy::doDeletePaths(std::vector<std::wstring>& lines)
         return true;
     });
     if (!folders.empty()) {
-        RunDeletePaths(folders);
+        RunDeletePaths(folders, madeFolders);
     }
 }
 
@@ -522,6 +524,31 @@ void ZylUnInstallProxy::RemoveProductLinkFile(const std::wstring& productKey)
     }
     RemoveSharedDllValue(link);
     DeleteFileAndEmptyParents(link);
+}
+
+std::vector<std::wstring> ZylUnInstallProxy::FoldersTheInstallationMade(const std::vector<std::wstring>& lines) const
+{
+    std::vector<std::wstring> folders;
+    for (const std::wstring& line : lines) {
+        std::wstring data;
+        std::wstring kind;
+        if (SplitRecordLine(line, data, kind) && IsKind(kind, UninstallRecordKind::CreateFolder)) {
+            folders.push_back(UnescapeRecordData(data));
+        }
+    }
+    if (!IsSharedComponentsLog(param.logPath)) {
+        folders.push_back(GetDirectoryPart(param.logPath));
+    }
+    if (!param.productKey.empty()) {
+        ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+        if (key.OpenForRead(UninstallEntryPath(param.productKey))) {
+            const std::wstring installPath = key.GetString(SharedConstants::ValueInstallPath);
+            if (!installPath.empty()) {
+                folders.push_back(installPath);
+            }
+        }
+    }
+    return folders;
 }
 
 bool ZylUnInstallProxy::HasEntry(const std::wstring& entry)
