@@ -492,6 +492,31 @@ int DecrementSharedDllCount(const std::wstring& path)
     return count;
 }
 
+int GetSharedDllCount(const std::wstring& path, bool view64)
+{
+    ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_READ | (view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY));
+    if (path.empty() || !key.Open(SharedDllsPath(), false) || !key.ValueExists(path))
+        return -1;
+    int count = -1;
+    switch (key.GetValueKind(path)) {
+    case RegValueString:
+        if (!ParseCount(key.GetString(path), count))
+            count = -1;
+        break;
+    case RegValueDword:
+        count = static_cast<int>(key.GetDword(path));
+        break;
+    default:
+        break;
+    }
+    return count;
+}
+
+bool IsSharedDllCounted(const std::wstring& path)
+{
+    return GetSharedDllCount(path, false) > 0 || GetSharedDllCount(path, true) > 0;
+}
+
 bool IsDirectoryEmpty(const std::wstring& folder)
 {
     WIN32_FIND_DATAW data;

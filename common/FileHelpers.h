@@ -61,6 +61,14 @@ int IncrementSharedDllCount(const std::wstring& path);
 // deleted; -1 when the key or the value is missing.
 int DecrementSharedDllCount(const std::wstring& path);
 
+// The file's shared-DLL count in one registry view (the 32-bit view unless
+// view64), read as DecrementSharedDllCount reads it; -1 when the key or
+// the value is missing or the count cannot be read.
+int GetSharedDllCount(const std::wstring& path, bool view64);
+// True when the file has a count above 0 in either view: some product
+// still uses it.
+bool IsSharedDllCounted(const std::wstring& path);
+
 // True when the folder holds no entry whose name does not begin with a full
 // stop; a folder that cannot be listed (a missing one too) counts as empty.
 bool IsDirectoryEmpty(const std::wstring& folder);

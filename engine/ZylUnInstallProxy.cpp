@@ -404,16 +404,25 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
             return false;
         }
         const std::wstring path = UnescapeRecordData(data);
-        if (path.empty() || !FileExists(path)) {
-            RemoveSharedDllValue(sharedDlls, path);
-            return false;
-        }
         const int flags = ParseFileCopyFlags(kind);
+        const bool counted = (flags & UninstallRecordKind::FileShared) != 0;
         if (!(flags & UninstallRecordKind::FileUninstall)) {
             return false;
         }
-        if (!(flags & UninstallRecordKind::FileShared)) {
-            RemoveSharedDllAndCollect(sharedDlls, path, files);
+        // Only a record of a file that the product counted touches its
+        // count: the count of a missing file goes down by the product's one.
+        if (path.empty() || !FileExists(path)) {
+            if (counted) {
+                DecrementSharedDllCount(path);
+            }
+            return false;
+        }
+        if (!counted) {
+            if (IsSharedDllCounted(path)) {
+                GetInstallLog()->WriteInfo(L"file kept, another product counts it: " + path);
+            } else {
+                files.push_back(path);
+            }
         } else {
             DecideSharedFile(sharedDlls, path, files, (flags & UninstallRecordKind::FileDeleteConfirm) != 0);
         }
@@ -428,11 +437,19 @@ void ZylUnInstallProxy::DecideSharedFile(ZylRegKey& sharedDlls, const std::wstri
                                          std::vector<std::wstring>& files, bool confirm)
 {
     const int count = DecrementSharedDllCount(path);
+    if (count > 0) {
+        return;
+    }
+    // A count of the other registry view is another product's.
+    if (IsSharedDllCounted(path)) {
+        GetInstallLog()->WriteInfo(L"file kept, another product counts it: " + path);
+        return;
+    }
     if (count == -1) {
         if (confirm && !param.silent && ConfirmSharedFileDeletion(path)) {
             RemoveSharedDllAndCollect(sharedDlls, path, files);
         }
-    } else if (count == 0) {
+    } else {
         RemoveSharedDllAndCollect(sharedDlls, path, files);
     }
 }

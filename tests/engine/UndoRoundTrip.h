@@ -386,6 +386,31 @@ inline std::vector<Row> Rows()
     }
     rows.push_back({"SharedFileWithoutCountUnconfirmed", SharedGroup(L"<Shared>1</Shared>"), IncludeGroup,
                     PackageFile, loseCount, keptFile});
+    // A file that another product counts, in either registry view, stays
+    // with its count, whether or not the product counted it too.
+    const auto otherProductCounts = [](REGSAM view, DWORD count) {
+        return [view, count](RoundTrip& rt) {
+            ZylRegKey dlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | view);
+            ASSERT_TRUE(dlls.Open(componenttest::SharedDllsKey, true));
+            dlls.SetDword(SharedFile(rt), count);
+        };
+    };
+    const auto keptWithCount = [](REGSAM view, DWORD count) {
+        return [view, count](RoundTrip& rt) {
+            ZylRegKey dlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | view);
+            ASSERT_TRUE(dlls.Open(componenttest::SharedDllsKey, false));
+            EXPECT_EQ(count, dlls.GetDword(SharedFile(rt)));
+            RegDeleteValueW(dlls.key, SharedFile(rt).c_str());
+            rt.TakeFile(SharedFile(rt), "library");
+            RemoveEmptyDirectoryChain(rt.App());
+        };
+    };
+    rows.push_back({"UnsharedFileCountedByAnotherProduct", SharedGroup(L""), IncludeGroup, PackageFile,
+                    otherProductCounts(KEY_WOW64_32KEY, 2), keptWithCount(KEY_WOW64_32KEY, 2)});
+    rows.push_back({"UnsharedFileCountedInThe64BitView", SharedGroup(L""), IncludeGroup, PackageFile,
+                    otherProductCounts(KEY_WOW64_64KEY, 1), keptWithCount(KEY_WOW64_64KEY, 1)});
+    rows.push_back({"SharedFileCountedInThe64BitView", SharedGroup(L"<Shared>1</Shared>"), IncludeGroup, PackageFile,
+                    otherProductCounts(KEY_WOW64_64KEY, 1), keptWithCount(KEY_WOW64_64KEY, 1)});
     // Folders with a user's file added later.
     rows.push_back({"FoldersWithAUsersFile",
                     L"<FileGroups><FileGroup ID=\"G\"><TargetDir>{A}</TargetDir></FileGroup></FileGroups>",
