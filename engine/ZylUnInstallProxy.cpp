@@ -228,6 +228,11 @@ void ZylUnInstallProxy::doUnWriteINIs(std::vector<std::wstring>& lines)
         if (!ParseWriteIniRecord(data, item)) {
             return true;
         }
+        const std::wstring refusal = RecordPathRefusal(item.IniFileName);
+        if (!refusal.empty()) {
+            LogRefusedRecord(kind, data, refusal);
+            return true;
+        }
         if (!IsIniFileName(item.IniFileName)) {
             // Nothing could be written back into such a file: deleting it
             // would only lose the user's file.
@@ -286,7 +291,13 @@ void ZylUnInstallProxy::doDeleteLinkFiles(std::vector<std::wstring>& lines)
         }
         OnRecordHandled();
         PathRecord record;
-        if (ParsePathRecord(data, record)) {
+        if (!ParsePathRecord(data, record)) {
+            return true;
+        }
+        const std::wstring refusal = RecordLinkRefusal(record.path);
+        if (!refusal.empty()) {
+            LogRefusedRecord(kind, data, refusal);
+        } else {
             OSVERSIONINFOEXW version = {};
             if (GetOsVersion(version) && version.dwMajorVersion >= 6) {
                 ShellExecuteW(nullptr, L"TaskbarUnPin", record.path.c_str(), nullptr, nullptr, SW_SHOW);
@@ -308,7 +319,12 @@ void ZylUnInstallProxy::doDeleteRegValues(std::vector<std::wstring>& lines)
         OnRecordHandled();
         RegValueRecord record;
         if (current ? ParseRegValueRecord(data, record) : ParseOldVerRegValueRecord(data, record)) {
-            current ? UndoRegValue(record) : UndoOldVerRegValue(record);
+            const std::wstring refusal = RecordKeyRefusal(record.keyPath);
+            if (!refusal.empty()) {
+                LogRefusedRecord(kind, data, refusal);
+            } else {
+                current ? UndoRegValue(record) : UndoOldVerRegValue(record);
+            }
         }
         return true;
     });
@@ -349,7 +365,12 @@ void ZylUnInstallProxy::doDeleteRegKeys(std::vector<std::wstring>& lines)
         OnRecordHandled();
         RegKeyRecord record;
         if (current ? ParseRegKeyRecord(data, record) : ParseOldVerRegKeyRecord(data, record)) {
-            current ? UndoRegKey(record) : UndoOldVerRegKey(record);
+            const std::wstring refusal = RecordKeyRefusal(record.keyPath);
+            if (!refusal.empty()) {
+                LogRefusedRecord(kind, data, refusal);
+            } else {
+                current ? UndoRegKey(record) : UndoOldVerRegKey(record);
+            }
         }
         return true;
     });
@@ -404,6 +425,11 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
             return false;
         }
         const std::wstring path = UnescapeRecordData(data);
+        const std::wstring refusal = RecordPathRefusal(path);
+        if (!refusal.empty()) {
+            LogRefusedRecord(kind, data, refusal);
+            return false;
+        }
         const int flags = ParseFileCopyFlags(kind);
         const bool counted = (flags & UninstallRecordKind::FileShared) != 0;
         if (!(flags & UninstallRecordKind::FileUninstall)) {
@@ -463,7 +489,12 @@ void ZylUnInstallProxy::doDeletePaths(std::vector<std::wstring>& lines)
         }
         PathRecord record;
         if (ParsePathRecord(data, record)) {
-            folders.push_back(record.path);
+            const std::wstring refusal = RecordPathRefusal(record.path);
+            if (refusal.empty()) {
+                folders.push_back(record.path);
+            } else {
+                LogRefusedRecord(kind, data, refusal);
+            }
         }
         return true;
     });
@@ -549,7 +580,8 @@ std::vector<std::wstring> ZylUnInstallProxy::FoldersTheInstallationMade(const st
     for (const std::wstring& line : lines) {
         std::wstring data;
         std::wstring kind;
-        if (SplitRecordLine(line, data, kind) && IsKind(kind, UninstallRecordKind::CreateFolder)) {
+        if (SplitRecordLine(line, data, kind) && IsKind(kind, UninstallRecordKind::CreateFolder) &&
+            RecordPathRefusal(UnescapeRecordData(data)).empty()) {
             folders.push_back(UnescapeRecordData(data));
         }
     }
@@ -560,7 +592,7 @@ std::vector<std::wstring> ZylUnInstallProxy::FoldersTheInstallationMade(const st
         ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
         if (key.OpenForRead(UninstallEntryPath(param.productKey))) {
             const std::wstring installPath = key.GetString(SharedConstants::ValueInstallPath);
-            if (!installPath.empty()) {
+            if (RecordPathRefusal(installPath).empty()) {
                 folders.push_back(installPath);
             }
         }
