@@ -507,6 +507,15 @@ inline std::vector<Row> Rows()
                         RemoveDirectoryW(rt.Fill(L"{S}\\victims\\relative").c_str());
                         RemoveDirectoryW(rt.Fill(L"{S}\\victims").c_str());
                     }});
+    // Files put into folders that were there before: the emptied folders
+    // stay, however far they are from the drive's root.
+    rows.push_back({"FoldersThatWereThereStay",
+                    L"<FileGroups><FileGroup ID=\"G\"><TargetDir>{S}\\Existing\\Deeper</TargetDir></FileGroup>"
+                    L"</FileGroups>",
+                    IncludeGroup, [](RoundTrip& rt) {
+                        PackageFile(rt);
+                        CreateDirectoryTree(rt.Fill(L"{S}\\Existing\\Deeper"));
+                    }});
     // Folders with a user's file added later.
     rows.push_back({"FoldersWithAUsersFile",
                     L"<FileGroups><FileGroup ID=\"G\"><TargetDir>{A}</TargetDir></FileGroup></FileGroups>",
