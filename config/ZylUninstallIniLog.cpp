@@ -489,9 +489,13 @@ void ZylUninstallIniLog::SyncBackup()
     if (backupPath_.empty()) {
         return;
     }
-    if (alternate_) {
-        ::CopyFileW(path_.c_str(), backupPath_.c_str(), FALSE);
-    } else {
-        ::CopyFileW(backupPath_.c_str(), path_.c_str(), FALSE);
+    const std::wstring& source = alternate_ ? path_ : backupPath_;
+    const std::wstring& target = alternate_ ? backupPath_ : path_;
+    // Copied beside and moved into place, as a save is: a copy cut short
+    // must not stand as the newer of the two.
+    const std::wstring part = target + L".part";
+    if (!::CopyFileW(source.c_str(), part.c_str(), FALSE) ||
+        !::MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileW(part.c_str());
     }
 }

@@ -108,6 +108,8 @@ TEST(ZylUninstallIniLog, SavesAlternateBetweenTheFileAndItsTwin)
     EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=2"));
     log.SyncBackup();
     EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=3"));
+    EXPECT_FALSE(Exists(dir / L"p.isu.part"));
+    EXPECT_FALSE(Exists(dir / L"p.bak.part"));
 }
 
 namespace {
