@@ -98,8 +98,9 @@ std::wstring OutermostMadeFolder(const std::wstring& folder, const std::vector<s
 // folder: an emptied folder that no made folder holds is left alone.
 void RemoveEmptiedFolderWithin(const std::wstring& folder, const std::vector<std::wstring>& madeFolders);
 
-// Deletes the file, then the folders it leaves empty (never the common
-// desktop). False only when the file exists and cannot be deleted.
+// Deletes the file, then the folders it leaves empty up to the nearest
+// shell known folder (never the common desktop, nor any known folder).
+// False only when the file exists and cannot be deleted.
 bool DeleteFileAndEmptyParents(const std::wstring& path);
 // Its two halves: deletes the file (a missing one, or a folder in its
 // place, is left alone; deleted tells whether it was deleted), false only

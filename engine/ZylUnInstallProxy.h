@@ -50,7 +50,8 @@ public:
 
     // The decision for an existing file recorded as shared and to be
     // removed: its shared-DLL count is lowered; the last user's file goes
-    // to the files to delete, one still used by others stays. A file that
+    // to the files to delete, one still used by others (a count above 0 in
+    // either registry view) stays. A file that
     // has no count goes only when confirm is set, the run is not silent and
     // the user answers OK to question 22.
     // sharedDlls: the shared-DLL key as OpenSharedDlls left it.
