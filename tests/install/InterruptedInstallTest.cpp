@@ -198,6 +198,8 @@ protected:
             ziptest::File("core.xml", WideToUtf8(installtest::FillTemplate(kCoreXml, values))),
             ziptest::File("G1/readme.txt", "readme"), ziptest::File("SH/runtime.dll", "runtime"),
             ziptest::File("G2/example.txt", "an example")};
+        if (addedFile)
+            core.push_back(ziptest::File("G1/added.txt", "added by a later version"));
         for (int i = 0; i < libraryFiles; ++i)
             core.push_back(ziptest::File("G1/lib/part" + std::to_string(i) + ".dat", std::string(1000, 'a' + i % 26)));
         WriteBytes(product / L"core.zip", ziptest::BuildZip(core));
@@ -359,6 +361,8 @@ protected:
     std::unique_ptr<testsupport::HeldWorkers> held;
     int rounds = 0;
     int libraryFiles = kLibraryFiles;
+    // The core package holds a file that the first version had not.
+    bool addedFile = false;
     std::wstring suffix;
     std::wstring key;
     std::wstring coreGuid;
@@ -400,6 +404,45 @@ TEST_F(InterruptedInstall, AKilledSilentRunIsTakenBackByTheNextRunOrTheUninstall
         EXPECT_EQ("", Unexplained(before, ProductLines()));
         EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
     }
+}
+
+// Saves of the log alternate between the file and its twin: a later run
+// killed right after a component's items were saved has the newest records
+// in the twin only. The deployed uninstaller still removes all it installed.
+TEST_F(InterruptedInstall, ARunKilledWithItsNewestRecordsInTheTwinIsRemovedWhole)
+{
+    testsupport::MarkedUsageRecords records(suffix);
+    const Lines before = ProductLines();
+    ++rounds;
+    WriteProduct(Point::None);
+    Start(L"/silent");
+    ASSERT_EQ(0u, ExitCode());
+    ExpectInstalled();
+
+    ++rounds;
+    addedFile = true;
+    WriteProduct(Point::AfterCoreItems);
+    Start(L"/silent /overwrite Core");
+    ASSERT_TRUE(ReachPoint(Point::AfterCoreItems)) << "the run did not stop at its point";
+    const std::wstring log = info + L"\\" + key + L".isu";
+    // The component's last step before the hold recorded its environment
+    // entry; that save went to the twin.
+    const std::string variable = "ZYLTEST_" + WideToUtf8(suffix);
+    EXPECT_EQ(std::string::npos, ReadBytes(log).find(variable));
+    EXPECT_NE(std::string::npos, ReadBytes(ReplaceExtension(log, L".bak")).find(variable));
+    ASSERT_TRUE(TerminateProcess(process.Get(), 1));
+    WaitForSingleObject(process.Get(), 10000);
+    process.Reset();
+    ReleaseHolds();
+    ASSERT_TRUE(Exists(installPath + L"\\Core\\added.txt"));
+    // The run's temporary folder is the next installer run's to take away.
+    for (const std::wstring& name : FilesIn(GetTempPath(), L"{*}"))
+        testsupport::RemoveTree(GetTempPath() + name);
+
+    Uninstall();
+    EXPECT_FALSE(Exists(installPath + L"\\Core\\added.txt"));
+    EXPECT_EQ("", Unexplained(before, ProductLines()));
+    EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
 }
 
 // Where an interactive run is left, and how.

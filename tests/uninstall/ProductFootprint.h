@@ -173,6 +173,8 @@ public:
         return scratch_ / (options_.utf8 || options_.international ? L"Docs\\readme 说明.txt" : L"Docs\\readme.txt");
     }
     std::wstring DocsFolder() const { return scratch_ / L"Docs"; }
+    // A file of the product recorded as not shared.
+    std::wstring HelperFile() const { return appFolder_ + L"\\helper.txt"; }
     // Written by the slow uninstall program as it starts.
     std::wstring SlowProgramRecord() const { return scratch_ / L"core-record.txt"; }
     std::wstring UninstallLinkFolder() const { return menuFolder_ + L"\\Group"; }

@@ -3,6 +3,7 @@
 // Wine's own "uninstaller --remove", and refusing what it must refuse.
 #include "common/FileHelpers.h"
 #include "common/PathHelpers.h"
+#include "common/ZylRegKey.h"
 #include "config/ZylUninstallIniLog.h"
 #include "engine/UninstallRecords.h"
 #include "tests/support/RunProgram.h"
@@ -80,6 +81,26 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietCase{"Utf8LogAndOddFolder", Options(false, true, false, L" 100% 产品"), L"/quiet"},
                       QuietCase{"Unins000WithTheKeyOption", Options(false, false, true), L"/quiet"}),
     [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
+
+// A file of the product that another product has come to count in
+// SharedDLLs stays with that count; everything else goes.
+TEST(UninstallProgram, AFileAnotherProductCountsStaysWithItsCount)
+{
+    ProductFootprint product;
+    product.Install(BuiltUninstaller(), BuiltSkin());
+    ASSERT_FALSE(HasFailure());
+    const std::wstring sharedDlls = L"Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+    ZylRegKey counts(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | KEY_WOW64_32KEY);
+    ASSERT_TRUE(counts.Open(sharedDlls, true));
+    counts.SetDword(product.HelperFile(), 2);
+
+    EXPECT_EQ(RunUninstaller(product, L"/quiet"), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product.WaitForSelfRemoval(20000));
+    EXPECT_EQ(product.Remaining(), (std::vector<std::wstring>{product.HelperFile(), product.AppFolder()}));
+    EXPECT_EQ(counts.GetDword(product.HelperFile()), 2u);
+    RegDeleteValueW(counts.key, product.HelperFile().c_str());
+    DeleteFileW(product.HelperFile().c_str());
+}
 
 TEST(UninstallProgram, RefusedRunsEndWithTheirCodes)
 {
