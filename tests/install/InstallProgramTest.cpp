@@ -22,6 +22,7 @@
 #include "tests/install/ToolsPackage.h"
 #include "tests/support/HeldWorkers.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenRows.h"
 #include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowDriver.h"
@@ -459,12 +460,15 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
     ASSERT_EQ(4u, items.size());
     EXPECT_EQ(Texts().root, items[0].text);
-    EXPECT_EQ(Texts().core, items[1].text);
+    // The needed component says so, and its box is drawn disabled.
+    EXPECT_EQ(Texts().core + SkinText(219), items[1].text);
     EXPECT_EQ(Texts().extras, items[2].text);
     EXPECT_EQ(Texts().tools, items[3].text);
     EXPECT_EQ(1, items[1].depth);
-    for (const testsupport::TreeItem& item : items)
-        EXPECT_EQ(items[0].stateImage, item.stateImage) << testing::PrintToString(item.text);
+    EXPECT_EQ(items[0].stateImage, items[2].stateImage);
+    EXPECT_EQ(items[0].stateImage, items[3].stateImage);
+    EXPECT_NE(items[0].stateImage, items[1].stateImage);
+    const int neededBox = items[1].stateImage;
     HWND selectAll = Control(welcome, L"chkSelAll");
     EXPECT_EQ(BST_CHECKED, SendMessageW(selectAll, BM_GETCHECK, 0, 0));
 
@@ -475,9 +479,9 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     testsupport::ClickTreeBox(tree, items[1].item);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return SendMessageW(selectAll, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
     items = testsupport::TreeItems(tree);
-    EXPECT_EQ(items[3].stateImage, items[1].stateImage);
-    EXPECT_NE(items[1].stateImage, items[2].stateImage);
-    EXPECT_NE(items[1].stateImage, items[0].stateImage);
+    EXPECT_EQ(neededBox, items[1].stateImage);
+    EXPECT_NE(items[3].stateImage, items[2].stateImage);
+    EXPECT_NE(items[3].stateImage, items[0].stateImage);
     EXPECT_NE(items[2].stateImage, items[0].stateImage);
 
     // The folder typed in: the space labels follow it.
@@ -489,7 +493,22 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(need).empty(); }));
     SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !testsupport::WindowText(need).empty(); }));
-    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(welcome, L"LabelFreeSpace")).find(L"MB"));
+    // Free space from 1 GB on in gigabytes; a drive that does not exist
+    // is named.
+    HWND free = Control(welcome, L"LabelFreeSpace");
+    ULARGE_INTEGER available = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(installPath.substr(0, 3).c_str(), &available, nullptr, nullptr));
+    const std::wstring unit = available.QuadPart >= (1ull << 30) ? L" GB" : L" MB";
+    EXPECT_EQ(unit, testsupport::WindowText(free).substr(testsupport::WindowText(free).size() - 3));
+    wchar_t letter = L'Q';
+    while (letter > L'D' && (GetLogicalDrives() & (1u << (letter - L'A'))))
+        --letter;
+    const std::wstring missing = std::wstring(1, letter) + L":\\";
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((missing + L"Notes").c_str()));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(free) == FillPlaceholders(SkinText(223), {missing}); }))
+        << testing::PrintToString(testsupport::WindowText(free));
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(free).find(unit) != std::wstring::npos; }));
     testsupport::Snapshot(welcome, L"install-welcome");
 
     // Escape asks before closing; "Cancel" keeps the page.
@@ -511,10 +530,18 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     testsupport::Click(Control(licence, L"ButtonClose"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
 
-    // No desktop shortcut; the installation waits for the licence box.
+    // No desktop shortcut; the installation waits for the licence box, and
+    // Enter without it says so.
     testsupport::Click(Control(welcome, L"chkShortCut"));
     EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonInstall")));
+    HWND hint = Control(welcome, L"LabelLicenceHint");
+    EXPECT_FALSE(IsWindowVisible(hint));
+    testsupport::PressKey(welcome, VK_RETURN);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(hint) != FALSE; }));
+    EXPECT_EQ(SkinText(220), testsupport::WindowText(hint));
+    EXPECT_TRUE(IsWindowVisible(welcome));
     testsupport::Click(AcceptLicence(welcome));
+    EXPECT_FALSE(IsWindowVisible(hint));
 
     // The progress page while the first component's program holds the run.
     HWND progressPage = WaitForPage(L"ZylInstallProcess");
@@ -576,6 +603,79 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
         DeleteFileW(started.c_str());
         DeleteFileW(signal.c_str());
     }
+}
+
+// The progress page is on the screen whole from the start: 100 ms after it
+// opens no row of its picture is black (the page was once shown before it
+// was painted while the work had begun). Cancelled afterwards.
+TEST_F(InstallProgram, ProgressPageIsPaintedBeforeTheWorkStarts)
+{
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        WriteProduct({true, false});
+        Start();
+        HWND welcome = WaitForPage(L"ZylInstallWelcome");
+        ASSERT_TRUE(welcome);
+        testsupport::Click(AcceptLicence(welcome));
+        HWND progressPage = testsupport::WaitForProcessWindow(processId, L"ZylInstallProcess", nullptr, 20000);
+        ASSERT_TRUE(progressPage);
+        Sleep(100);
+        RECT picture = {};
+        GetWindowRect(Control(progressPage, L"LabelInstallText"), &picture);
+        MapWindowPoints(nullptr, progressPage, reinterpret_cast<POINT*>(&picture), 2);
+        EXPECT_EQ(std::vector<int>{}, testsupport::BlackRows(progressPage, picture.top));
+
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+        testsupport::Click(Control(progressPage, L"ButtonClose"));
+        HWND box = WaitForPage(L"ZylInstallMessageBox");
+        ASSERT_TRUE(box);
+        testsupport::Click(Control(box, L"ButtonOk"));
+        Signal();
+        EXPECT_EQ(static_cast<DWORD>(ExitCancelled), ExitCode());
+        DeleteFileW(started.c_str());
+        DeleteFileW(signal.c_str());
+    }
+}
+
+// The percent line and the bar show one figure: read together (the bar
+// before and after the line, unchanged between) at every point of an
+// installation that the page shows.
+TEST_F(InstallProgram, PercentLineAndBarShowTheSameValue)
+{
+    WriteProduct();
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    testsupport::Click(AcceptLicence(welcome));
+    HWND progressPage = WaitForPage(L"ZylInstallProcess");
+    ASSERT_TRUE(progressPage);
+    HWND bar = Control(progressPage, L"Progress");
+    HWND percentLine = Control(progressPage, L"LabelInstallPercent");
+    auto barValue = [&] {
+        DWORD_PTR value = 0;
+        SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &value);
+        return static_cast<int>(value);
+    };
+    std::map<int, std::wstring> seen;
+    while (WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && IsWindowVisible(progressPage)) {
+        const int before = barValue();
+        const std::wstring line = testsupport::WindowText(percentLine);
+        if (before != barValue() || line.empty() || !IsWindowVisible(progressPage))
+            continue;
+        seen[before] = line;
+    }
+    ASSERT_FALSE(seen.empty());
+    for (const auto& point : seen) {
+        const std::wstring figure = std::to_wstring(point.first) + L"%";
+        EXPECT_TRUE(point.second == FormatSkinText(SkinText(33), figure) ||
+                    point.second == FormatSkinText(SkinText(35), figure))
+            << point.first << " " << testing::PrintToString(point.second);
+    }
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+    testsupport::Click(Control(finish, L"ButtonFinishInstall"));
+    EXPECT_EQ(0u, ExitCode());
+    RemoveWithUninstaller();
 }
 
 // Enter on the finish page while the reboot question is up does not run

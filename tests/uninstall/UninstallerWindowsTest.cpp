@@ -6,6 +6,7 @@
 // With ZYL_SCREENSHOT_DIR set (tools/uninstaller-screenshots.sh) the run
 // stops at each page until a screenshot of it has been taken.
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenRows.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/uninstall/ProductFootprint.h"
 #include "uninstall/UninstallExitCode.h"
@@ -154,6 +155,32 @@ TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
     EXPECT_TRUE(product->WaitForSelfRemoval(20000));
     EXPECT_EQ(product->Remaining(), std::vector<std::wstring>{});
+}
+
+// The progress page is on the screen whole from the start: 100 ms after it
+// opens, while the removal runs, no row of its picture is black.
+TEST_F(UninstallerWindows, ProgressPageIsPaintedBeforeTheWorkStarts)
+{
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
+    Start(true);
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+    ASSERT_FALSE(HasFailure());
+    Click(FindControl(main, L"ButtonUninstall"));
+    HWND confirm = Window(L"ZylUninstallMessageBox");
+    ASSERT_NE(confirm, nullptr);
+    Click(FindControl(confirm, L"ButtonOk"));
+    HWND progress = Window(L"ZylUninstallProcess");
+    ASSERT_NE(progress, nullptr);
+    Sleep(100);
+    RECT picture = {};
+    GetWindowRect(FindControl(progress, L"LabelUninstallText"), &picture);
+    MapWindowPoints(nullptr, progress, reinterpret_cast<POINT*>(&picture), 2);
+    EXPECT_EQ(testsupport::BlackRows(progress, picture.top), std::vector<int>{});
+    HWND finish = Window(L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product->WaitForSelfRemoval(20000));
 }
 
 // Started the way Windows starts it: Wine's "uninstaller --remove" runs the
