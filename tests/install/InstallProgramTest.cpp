@@ -742,6 +742,44 @@ TEST_F(InstallProgram, SilentRunWithoutItsSkinFails)
     EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
 }
 
+// Over an installed product every "install again?" question declined: the
+// finish page says that nothing was installed.
+TEST_F(InstallProgram, FinishPageAfterDecliningEveryComponentSaysNothingWasInstalled)
+{
+    WriteProduct();
+    Start(L"/silent");
+    ASSERT_EQ(0u, ExitCode());
+
+    Start();
+    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    ASSERT_TRUE(welcome);
+    // The tools (installed again without a question) left out.
+    HWND tree = Control(welcome, L"TreeComponent");
+    const std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
+    ASSERT_EQ(4u, items.size());
+    testsupport::ClickTreeBox(tree, items[3].item);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::TreeItems(tree)[3].stateImage != items[3].stateImage; }));
+    testsupport::Click(AcceptLicence(welcome));
+    int declined = 0;
+    HWND finish = nullptr;
+    while (!finish) {
+        finish = testsupport::WaitForProcessWindow(processId, L"ZylInstallComplete", nullptr, 0);
+        HWND box = testsupport::WaitForProcessWindow(processId, L"ZylInstallMessageBox", nullptr, 0);
+        if (box) {
+            testsupport::Click(Control(box, L"ButtonCancel"));
+            ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+            ++declined;
+        }
+        ASSERT_LT(declined, 10);
+        ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process.Get(), 20));
+    }
+    EXPECT_GT(declined, 0);
+    EXPECT_EQ(SkinText(224), testsupport::WindowText(Control(finish, L"LabelDone")));
+    EXPECT_EQ(SkinText(225), testsupport::WindowText(Control(finish, L"TextDone")));
+    testsupport::Click(Control(finish, L"ButtonFinishInstall"));
+    EXPECT_EQ(0u, ExitCode());
+}
+
 // Over an installed product the wizard keeps its folder: the path cannot
 // be changed, and the page says why.
 TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
