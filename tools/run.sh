@@ -68,9 +68,11 @@ link=$(reg_value "$entry" LinkFile)
 echo "Installed $(printf '%s\n' "$files" | wc -l) files into $folder:"
 printf '%s\n' "$files"
 echo "Wrote the Uninstall entry $entry"
-echo "  ($(reg_value "$entry" DisplayName) $(reg_value "$entry" DisplayVersion), listed by Windows' list of programs)"
+listed="not listed"
+"$wine" uninstaller --list 2>/dev/null | tr -d '\r' | grep -qF "$key" && listed="listed"
+echo "  ($(reg_value "$entry" DisplayName) $(reg_value "$entry" DisplayVersion), $listed by Windows' list of programs)"
 echo "Made the start-menu folder ${link%\\*} with: $(ls "$(unix_path "${link%\\*}")" | paste -sd, | sed 's/,/, /g')"
-echo "Set the machine environment value ZYLOTEC_NOTES_HOME=$("$wine" reg query "$environment" /v ZYLOTEC_NOTES_HOME | tr -d '\r' | awk '$1 == "ZYLOTEC_NOTES_HOME" { print $3 }')"
+echo "Set the machine environment value ZYLOTEC_NOTES_HOME=$("$wine" reg query "$environment" /v ZYLOTEC_NOTES_HOME | tr -d '\r' | awk '$1 == "ZYLOTEC_NOTES_HOME" { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }')"
 
 uninstaller=$(reg_value "$entry" UninstallString | tr -d '"')
 say "the deployed uninstaller, quietly: $uninstaller /quiet"
