@@ -356,7 +356,7 @@ def backgrounds():
     c.paint(rounded_rect(220, 74 + dy, 420, 82 + dy, 0), (226, 234, 250), (220, 74 + dy, 420, 82 + dy), samples=1)
     for i, x in enumerate((234, 246, 258)):
         c.paint(circle(x, 70 + dy, 3.5), ((255, 95, 87), (254, 188, 46), (40, 200, 64))[i])
-    logo(c, 300, 96 + dy, 40)
+    logo(c, 300, 114 + dy, 40)
     c.save('ZylInstallProcessBack.png')
 
     c = Canvas(20, 20)

@@ -63,16 +63,42 @@ std::wstring Uninstaller()
     return GetProgramFilesX86Path() + L"Velmsoft Installation Information\\" + kKey + L"\\" + kKey + L".exe";
 }
 
-// A page that lasts only as long as its work: caught once it is on the
-// screen, and held whole (every thread of its process) while it is shot.
+// A page that lasts only as long as its work (screenshot runs only): the
+// program runs in slow motion, a few milliseconds at a time, until the page
+// is caught on the screen, and is held whole while it is shot.
 void ShootShortPage(DWORD processId, const wchar_t* windowClass, const std::wstring& name)
 {
-    HWND page = testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
-    if (!page || testsupport::ScreenshotDir().empty())
+    if (testsupport::ScreenshotDir().empty())
         return;
-    testsupport::WaitUntil([&] { return testsupport::BlackRows(page).empty(); }, 2000);
-    testsupport::HeldWorkers held(processId, 0);
-    Snapshot(page, name);
+    bool seen = false;
+    for (int tries = 0; tries < 5000; ++tries) {
+        testsupport::HeldWorkers held(processId, 0);
+        HWND page = testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 0);
+        if (page && testsupport::BlackRows(page).empty()) {
+            Snapshot(page, name);
+            return;
+        }
+        if (seen && !page)
+            return;
+        seen = seen || page;
+        Sleep(2);
+    }
+}
+
+// A progress page is on the screen whole from the start: 100 ms after it
+// opens (when its work has not ended yet) no row of its picture, above the
+// status line, is black.
+void CheckProgressPage(DWORD processId, const wchar_t* windowClass, const wchar_t* statusLine)
+{
+    HWND page = testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
+    ASSERT_TRUE(page) << testing::PrintToString(std::wstring(windowClass));
+    Sleep(100);
+    RECT line = {};
+    GetWindowRect(testsupport::FindControl(page, statusLine), &line);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&line), 2);
+    const std::vector<int> black = testsupport::BlackRows(page, line.top);
+    if (IsWindowVisible(page))
+        EXPECT_EQ(std::vector<int>{}, black) << testing::PrintToString(std::wstring(windowClass));
 }
 
 class SampleProductPages : public ::testing::Test {
@@ -177,7 +203,10 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
     EXPECT_FALSE(IsWindowVisible(hint));
     Click(installButton);
-    ShootShortPage(processId, L"ZylInstallProcess", L"install-progress");
+    if (testsupport::ScreenshotDir().empty())
+        CheckProgressPage(processId, L"ZylInstallProcess", L"LabelInstallText");
+    else
+        ShootShortPage(processId, L"ZylInstallProcess", L"install-progress");
 
     HWND finish = Page(L"ZylInstallComplete");
     ASSERT_TRUE(finish);
@@ -207,7 +236,10 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     ASSERT_TRUE(question);
     Snapshot(question, L"uninstall-confirm");
     testsupport::PressKey(question, VK_RETURN);
-    ShootShortPage(processId, L"ZylUninstallProcess", L"uninstall-progress");
+    if (testsupport::ScreenshotDir().empty())
+        CheckProgressPage(processId, L"ZylUninstallProcess", L"LabelUninstallText");
+    else
+        ShootShortPage(processId, L"ZylUninstallProcess", L"uninstall-progress");
     HWND done = Page(L"ZylUninstallComplete");
     ASSERT_TRUE(done);
     Snapshot(done, L"uninstall-finish");
