@@ -19,6 +19,7 @@
 #include "install/ZylInstallProcessWnd.h"
 #include "tests/config/ZipTestWriter.h"
 #include "tests/engine/UndoTestSupport.h"
+#include "tests/install/InstallerSkinText.h"
 #include "tests/install/ToolsPackage.h"
 #include "tests/support/HeldWorkers.h"
 #include "tests/support/RunProgram.h"
@@ -41,6 +42,7 @@
 
 namespace {
 
+using installtest::SkinText;
 using testsupport::Exists;
 using testsupport::FilesIn;
 using testsupport::ReadBytes;
@@ -72,17 +74,6 @@ const ProductTexts& Texts()
     static const ProductTexts chinese = {L"Zylotec 笔记", L"程序文件", L"示例笔记", L"工具", L"Zylotec 笔记许可协议",
                                          L"您可以在任意数量的计算机上使用本程序。"};
     return GetSystemLanguageAbbrev() == L"CHS" ? chinese : english;
-}
-
-// A text of the skin's table in the system's language.
-std::wstring SkinText(int id)
-{
-    static const bool loaded = [] {
-        DuiLib::CPaintManagerUI::SetResourcePath(testsupport::ProgramDir());
-        return DuiLib::CPaintManagerUI::LoadMultiLanguageString(L"ZylInstallRes.zip", L"");
-    }();
-    EXPECT_TRUE(loaded);
-    return DuiLib::CPaintManagerUI::GetMultiLanguageString(id).value_or(L"<no text " + std::to_wstring(id) + L">");
 }
 
 // Text for an RTF document: characters outside ASCII as \u escapes.
@@ -316,6 +307,29 @@ protected:
     }
 
     void Signal() { WriteBytes(signal, "go"); }
+
+    // The wizard through its welcome page with the licence accepted: the
+    // progress page.
+    void StartInstalling(const ProductOptions& options, HWND& progressPage)
+    {
+        WriteProduct(options);
+        Start();
+        HWND welcome = WaitForPage(L"ZylInstallWelcome");
+        ASSERT_TRUE(welcome);
+        testsupport::Click(AcceptLicence(welcome));
+        progressPage = WaitForPage(L"ZylInstallProcess");
+    }
+
+    // The product installed silently, then the wizard started again over
+    // it: its welcome page.
+    void StartOverInstalledProduct(HWND& welcome)
+    {
+        WriteProduct();
+        Start(L"/silent");
+        ASSERT_EQ(0u, ExitCode());
+        Start();
+        welcome = WaitForPage(L"ZylInstallWelcome");
+    }
 
     // Ticks the licence box; the Install button comes alive with it.
     HWND AcceptLicence(HWND welcome)
@@ -575,12 +589,8 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
 {
     for (const bool closeCommand : {false, true}) {
         SCOPED_TRACE(closeCommand ? "close command" : "close button");
-        WriteProduct({true, false});
-        Start();
-        HWND welcome = WaitForPage(L"ZylInstallWelcome");
-        ASSERT_TRUE(welcome);
-        testsupport::Click(AcceptLicence(welcome));
-        HWND progressPage = WaitForPage(L"ZylInstallProcess");
+        HWND progressPage = nullptr;
+        StartInstalling({true, false}, progressPage);
         ASSERT_TRUE(progressPage);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
 
@@ -612,12 +622,8 @@ TEST_F(InstallProgram, ProgressPageIsPaintedBeforeTheWorkStarts)
 {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
-        WriteProduct({true, false});
-        Start();
-        HWND welcome = WaitForPage(L"ZylInstallWelcome");
-        ASSERT_TRUE(welcome);
-        testsupport::Click(AcceptLicence(welcome));
-        HWND progressPage = testsupport::WaitForProcessWindow(processId, L"ZylInstallProcess", nullptr, 20000);
+        HWND progressPage = nullptr;
+        StartInstalling({true, false}, progressPage);
         ASSERT_TRUE(progressPage);
         Sleep(100);
         RECT picture = {};
@@ -642,12 +648,8 @@ TEST_F(InstallProgram, ProgressPageIsPaintedBeforeTheWorkStarts)
 // installation that the page shows.
 TEST_F(InstallProgram, PercentLineAndBarShowTheSameValue)
 {
-    WriteProduct();
-    Start();
-    HWND welcome = WaitForPage(L"ZylInstallWelcome");
-    ASSERT_TRUE(welcome);
-    testsupport::Click(AcceptLicence(welcome));
-    HWND progressPage = WaitForPage(L"ZylInstallProcess");
+    HWND progressPage = nullptr;
+    StartInstalling({}, progressPage);
     ASSERT_TRUE(progressPage);
     HWND bar = Control(progressPage, L"Progress");
     HWND percentLine = Control(progressPage, L"LabelInstallPercent");
@@ -746,12 +748,8 @@ TEST_F(InstallProgram, SilentRunWithoutItsSkinFails)
 // finish page says that nothing was installed.
 TEST_F(InstallProgram, FinishPageAfterDecliningEveryComponentSaysNothingWasInstalled)
 {
-    WriteProduct();
-    Start(L"/silent");
-    ASSERT_EQ(0u, ExitCode());
-
-    Start();
-    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    HWND welcome = nullptr;
+    StartOverInstalledProduct(welcome);
     ASSERT_TRUE(welcome);
     // The tools (installed again without a question) left out.
     HWND tree = Control(welcome, L"TreeComponent");
@@ -784,12 +782,8 @@ TEST_F(InstallProgram, FinishPageAfterDecliningEveryComponentSaysNothingWasInsta
 // be changed, and the page says why.
 TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
 {
-    WriteProduct();
-    Start(L"/silent");
-    ASSERT_EQ(0u, ExitCode());
-
-    Start();
-    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    HWND welcome = nullptr;
+    StartOverInstalledProduct(welcome);
     ASSERT_TRUE(welcome);
     HWND path = Control(welcome, L"EditSavePath");
     EXPECT_EQ(AddBackslash(installPath), testsupport::WindowText(path));

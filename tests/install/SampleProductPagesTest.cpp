@@ -10,12 +10,12 @@
 // pictures.
 #include "common/SystemHelpers.h"
 #include "config/InstalledProduct.h"
+#include "tests/install/InstallerSkinText.h"
 #include "tests/support/HeldWorkers.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenRows.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowDriver.h"
-#include "toolkit/CPaintManagerUI.h"
 #include "toolkit/SkinText.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 
 namespace {
 
+using installtest::SkinText;
 using testsupport::Click;
 using testsupport::Exists;
 using testsupport::Snapshot;
@@ -37,16 +38,6 @@ const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
 // The sample's own key (sample/product/Install.ini).
 const wchar_t kKey[] = L"{20369D7D-46F0-4DA4-B159-1AD01722CB49}";
-
-std::wstring SkinText(int id)
-{
-    static const bool loaded = [] {
-        DuiLib::CPaintManagerUI::SetResourcePath(testsupport::ProgramDir());
-        return DuiLib::CPaintManagerUI::LoadMultiLanguageString(L"ZylInstallRes.zip", L"");
-    }();
-    EXPECT_TRUE(loaded);
-    return DuiLib::CPaintManagerUI::GetMultiLanguageString(id).value_or(L"<no text " + std::to_wstring(id) + L">");
-}
 
 bool EntryExists()
 {
@@ -87,9 +78,14 @@ void ShootShortPage(DWORD processId, const wchar_t* windowClass, const std::wstr
 
 // A progress page is on the screen whole from the start: 100 ms after it
 // opens (when its work has not ended yet) no row of its picture, above the
-// status line, is black.
-void CheckProgressPage(DWORD processId, const wchar_t* windowClass, const wchar_t* statusLine)
+// status line, is black. In screenshot runs it is shot instead.
+void CheckProgressPage(DWORD processId, const wchar_t* windowClass, const wchar_t* statusLine,
+                       const std::wstring& name)
 {
+    if (!testsupport::ScreenshotDir().empty()) {
+        ShootShortPage(processId, windowClass, name);
+        return;
+    }
     HWND page = testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
     ASSERT_TRUE(page) << testing::PrintToString(std::wstring(windowClass));
     Sleep(100);
@@ -203,10 +199,7 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
     EXPECT_FALSE(IsWindowVisible(hint));
     Click(installButton);
-    if (testsupport::ScreenshotDir().empty())
-        CheckProgressPage(processId, L"ZylInstallProcess", L"LabelInstallText");
-    else
-        ShootShortPage(processId, L"ZylInstallProcess", L"install-progress");
+    CheckProgressPage(processId, L"ZylInstallProcess", L"LabelInstallText", L"install-progress");
 
     HWND finish = Page(L"ZylInstallComplete");
     ASSERT_TRUE(finish);
@@ -236,10 +229,7 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     ASSERT_TRUE(question);
     Snapshot(question, L"uninstall-confirm");
     testsupport::PressKey(question, VK_RETURN);
-    if (testsupport::ScreenshotDir().empty())
-        CheckProgressPage(processId, L"ZylUninstallProcess", L"LabelUninstallText");
-    else
-        ShootShortPage(processId, L"ZylUninstallProcess", L"uninstall-progress");
+    CheckProgressPage(processId, L"ZylUninstallProcess", L"LabelUninstallText", L"uninstall-progress");
     HWND done = Page(L"ZylUninstallComplete");
     ASSERT_TRUE(done);
     Snapshot(done, L"uninstall-finish");

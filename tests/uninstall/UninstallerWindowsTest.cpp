@@ -72,6 +72,20 @@ protected:
             TerminateProcess(process.Get(), 1);
     }
 
+    // The whole removal confirmed, with an uninstall program that takes
+    // a while: the progress page while it runs.
+    void StartSlowRemoval(HWND& progress)
+    {
+        SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
+        Start(true);
+        SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+        ASSERT_FALSE(HasFailure());
+        Click(FindControl(main, L"ButtonUninstall"));
+        HWND confirm = Window(L"ZylUninstallMessageBox");
+        ASSERT_NE(confirm, nullptr);
+        Click(FindControl(confirm, L"ButtonOk"));
+        progress = Window(L"ZylUninstallProcess");
+    }
     HWND Window(const wchar_t* className)
     {
         return WaitForProcessWindow(GetProcessId(process.Get()), className);
@@ -134,15 +148,8 @@ TEST_F(UninstallerWindows, RemovingSomeComponentsKeepsTheRestAndTheUninstaller)
 
 TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
 {
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
-    Start(true);
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
-    ASSERT_FALSE(HasFailure());
-    Click(FindControl(main, L"ButtonUninstall"));
-    HWND confirm = Window(L"ZylUninstallMessageBox");
-    ASSERT_NE(confirm, nullptr);
-    Click(FindControl(confirm, L"ButtonOk"));
-    HWND progress = Window(L"ZylUninstallProcess");
+    HWND progress = nullptr;
+    StartSlowRemoval(progress);
     ASSERT_NE(progress, nullptr);
     // Once the removal runs: the slow uninstall program has started.
     for (int waited = 0; waited < 100 && !testsupport::Exists(product->SlowProgramRecord()); ++waited)
@@ -161,15 +168,8 @@ TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
 // opens, while the removal runs, no row of its picture is black.
 TEST_F(UninstallerWindows, ProgressPageIsPaintedBeforeTheWorkStarts)
 {
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
-    Start(true);
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
-    ASSERT_FALSE(HasFailure());
-    Click(FindControl(main, L"ButtonUninstall"));
-    HWND confirm = Window(L"ZylUninstallMessageBox");
-    ASSERT_NE(confirm, nullptr);
-    Click(FindControl(confirm, L"ButtonOk"));
-    HWND progress = Window(L"ZylUninstallProcess");
+    HWND progress = nullptr;
+    StartSlowRemoval(progress);
     ASSERT_NE(progress, nullptr);
     Sleep(100);
     RECT picture = {};
