@@ -5,9 +5,6 @@
 // is checked as Windows' own clients read it: files, both registry views,
 // the machine environment, the log, the shell links, and Wine's list of
 // installed programs.
-//
-// With ZYL_SCREENSHOT_DIR set (tools/page-screenshots.sh) the wizard's run
-// stops at each page until a screenshot of it has been taken.
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
 #include "common/GuidHelpers.h"
@@ -21,7 +18,6 @@
 #include "tests/engine/UndoTestSupport.h"
 #include "tests/install/InstallerSkinText.h"
 #include "tests/install/ToolsPackage.h"
-#include "tests/support/HeldWorkers.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenRows.h"
 #include "tests/support/ShellLinkReader.h"
@@ -55,8 +51,7 @@ const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
 // The product speaks the system's language, as its maker would write it,
 // and the skin's texts follow that language (the installer's configuration
-// names none): so the screenshots of a Chinese system show a Chinese
-// product.
+// names none): on a Chinese system the product is a Chinese one.
 struct ProductTexts {
     std::wstring root;
     std::wstring core;
@@ -197,13 +192,9 @@ protected:
         guid = NewGuidString();
         coreGuid = NewGuidString();
         toolsGuid = NewGuidString();
-        // Screenshots show the product as a maker names it.
-        name = testsupport::ScreenshotDir().empty() ? Texts().root + L" " + suffix : Texts().root;
+        name = Texts().root + L" " + suffix;
         group = L"ZylTest-" + suffix;
-        // Screenshots show a folder as a maker names it; the run removes
-        // the product with its uninstaller.
-        installPath = testsupport::ScreenshotDir().empty() ? install / L"Probe"
-                                                           : GetProgramFilesX86Path() + L"Zylotec\\Notes";
+        installPath = install / L"Probe";
         info = GetProgramFilesX86Path() + L"Velmsoft Installation Information\\" + guid;
         startMenu = GetShellFolderPath(CSIDL_COMMON_PROGRAMS, false) + L"\\" + group;
         desktopLink = AddBackslash(GetDesktopPath()) + group + L".lnk";
@@ -236,17 +227,7 @@ protected:
             ini += L"[RunAfterInstall]\r\nFileName=" + Tool(L"AppendArgs.exe") + L"\r\nParams=\"" + afterRuns +
                    L"\"\r\nWait=1\r\n";
         WriteBytes(product / L"Install.ini", "\xEF\xBB\xBF" + WideToUtf8(ini));
-        // Screenshots catch the loading page while a long description is
-        // read.
-        const bool screenshots = !testsupport::ScreenshotDir().empty();
-        WriteBytes(product / L"Files.ini",
-                   std::string("[Files]\r\n1=core.zip\r\n2=tools.zip\r\n") + (screenshots ? "3=docs.zip\r\n" : ""));
-        if (screenshots)
-            WriteBytes(product / L"docs.zip",
-                       ziptest::BuildZip({ziptest::File("docs.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><ALL>"
-                                                                    "<Variables/><ProductInfo><AppName>Docs</AppName>"
-                                                                    "</ProductInfo><Components/><!--" +
-                                                                        std::string(40 << 20, ' ') + "--></ALL>")}));
+        WriteBytes(product / L"Files.ini", "[Files]\r\n1=core.zip\r\n2=tools.zip\r\n");
         WriteBytes(product / L"License.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 {\\b " +
                                                  RtfText(Texts().licenceTitle) + "}\\par " +
                                                  RtfText(Texts().licenceBody) +
@@ -458,14 +439,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
 {
     WriteProduct({true, false});
     Start();
-    if (!testsupport::ScreenshotDir().empty()) {
-        // Held while the third, long description is read.
-        HWND loading = WaitForPage(L"ZylInstallLoading");
-        HWND bar = Control(loading, L"Progress");
-        testsupport::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) >= 60; }, 20000);
-        testsupport::HeldWorkers held(processId, GetWindowThreadProcessId(loading, nullptr));
-        testsupport::Snapshot(loading, L"install-loading");
-    }
     HWND welcome = WaitForPage(L"ZylInstallWelcome");
     ASSERT_TRUE(welcome);
 
@@ -523,7 +496,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
         << testing::PrintToString(testsupport::WindowText(free));
     SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(free).find(unit) != std::wstring::npos; }));
-    testsupport::Snapshot(welcome, L"install-welcome");
 
     // Escape asks before closing; "Cancel" keeps the page.
     testsupport::PressKey(welcome, VK_ESCAPE);
@@ -531,7 +503,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     ASSERT_TRUE(box);
     EXPECT_EQ(FillPlaceholders(SkinText(1), {name}),
               testsupport::WindowText(Control(box, L"LabelContent")));
-    testsupport::Snapshot(box, L"install-quit");
     testsupport::Click(Control(box, L"ButtonCancel"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(box));
 
@@ -540,7 +511,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     HWND licence = WaitForPage(L"ZylInstallProtocal");
     ASSERT_TRUE(licence);
     EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(licence, L"RichEditContent")).find(Texts().licenceTitle));
-    testsupport::Snapshot(licence, L"install-licence");
     testsupport::Click(Control(licence, L"ButtonClose"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
 
@@ -567,7 +537,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     DWORD_PTR position = 100;
     SendMessageTimeoutW(Control(progressPage, L"Progress"), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
     EXPECT_LT(position, 100u);
-    testsupport::Snapshot(progressPage, L"install-progress");
     Signal();
 
     HWND finish = WaitForPage(L"ZylInstallComplete");
@@ -575,12 +544,9 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     EXPECT_FALSE(IsWindowVisible(progressPage));
     // The finishing steps run when the page is left.
     EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
-    testsupport::Snapshot(finish, L"install-finish");
     testsupport::Click(Control(finish, L"ButtonFinishInstall"));
     EXPECT_EQ(0u, ExitCode());
     ExpectInstalled(false, false);
-    if (!testsupport::ScreenshotDir().empty())
-        RemoveWithUninstaller();
 }
 
 // Closing the progress page asks like its cancel button; the confirmed

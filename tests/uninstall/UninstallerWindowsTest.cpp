@@ -2,9 +2,6 @@
 // outside as a user would: the tree of installed components, a partial
 // removal through the confirmation, the progress and the finish page, and
 // the ways of leaving without removing anything.
-//
-// With ZYL_SCREENSHOT_DIR set (tools/uninstaller-screenshots.sh) the run
-// stops at each page until a screenshot of it has been taken.
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScreenRows.h"
 #include "tests/support/WindowDriver.h"
@@ -23,8 +20,6 @@ namespace {
 using testsupport::Click;
 using testsupport::FindControl;
 using testsupport::PressKey;
-using testsupport::ScreenshotDir;
-using testsupport::Snapshot;
 using testsupport::WaitForProcessWindow;
 using uninstalltest::FootprintOptions;
 using uninstalltest::ProductFootprint;
@@ -54,7 +49,7 @@ protected:
     void Start(bool slowCore = false)
     {
         FootprintOptions options;
-        options.slowCore = slowCore || !ScreenshotDir().empty();
+        options.slowCore = slowCore;
         product = std::make_unique<ProductFootprint>(options);
         product->Install(testsupport::ProgramDir() + L"\\Uninstall.exe",
                          testsupport::ProgramDir() + L"\\ZylInstallRes.zip");
@@ -122,19 +117,14 @@ TEST_F(UninstallerWindows, RemovingSomeComponentsKeepsTheRestAndTheUninstaller)
     const UINT half = BoxPicture(tree, suite);
     EXPECT_NE(half, checked);
     EXPECT_NE(half, unchecked);
-    Snapshot(main, L"uninstall-main");
 
     Click(FindControl(main, L"ButtonUninstall"));
     HWND confirm = Window(L"ZylUninstallMessageBox");
     ASSERT_NE(confirm, nullptr);
-    Snapshot(confirm, L"uninstall-confirm");
     // Enter answers 6, which goes on with the removal of some components.
     PressKey(confirm, VK_RETURN);
-    if (!ScreenshotDir().empty())
-        Snapshot(Window(L"ZylUninstallProcess"), L"uninstall-progress");
     HWND finish = Window(L"ZylUninstallComplete");
     ASSERT_NE(finish, nullptr);
-    Snapshot(finish, L"uninstall-finish");
     Click(FindControl(finish, L"ButtonClose"));
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
 
