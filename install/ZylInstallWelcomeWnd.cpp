@@ -14,7 +14,6 @@
 #include "toolkit/SkinText.h"
 
 #include <shlobj.h>
-#include <windowsx.h>
 
 #include <cwctype>
 
@@ -358,9 +357,12 @@ LRESULT ZylInstallWelcomeWnd::HandleCustomMessage(UINT message, WPARAM, LPARAM l
 {
     handled = FALSE;
     // A click on the Install button while it waits for the licence: the
-    // disabled button lets it through to the page.
-    if (message == WM_LBUTTONUP && buttonInstall && !buttonInstall->IsEnabled()) {
-        const POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    // disabled button takes no click, but the cursor's question about the
+    // press comes up to the page.
+    if (message == WM_SETCURSOR && HIWORD(lParam) == WM_LBUTTONDOWN && buttonInstall && !buttonInstall->IsEnabled()) {
+        POINT point = {};
+        GetCursorPos(&point);
+        ScreenToClient(GetHWND(), &point);
         if (PtInRect(&buttonInstall->GetPos(), point))
             ShowLicenceRefusal();
     }

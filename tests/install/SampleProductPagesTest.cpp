@@ -168,9 +168,19 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     EXPECT_NE(std::wstring::npos, WindowText(Control(welcome, L"LabelFreeSpace")).find(L" GB"));
     Snapshot(welcome, L"install-welcome");
 
-    // Enter before the licence is accepted says why nothing happens.
-    testsupport::PressKey(welcome, VK_RETURN);
+    // A click on the Install button before the licence is accepted says
+    // why nothing happens.
     HWND hint = Control(welcome, L"LabelLicenceHint");
+    HWND installButton = Control(welcome, L"ButtonInstall");
+    EXPECT_FALSE(IsWindowEnabled(installButton));
+    RECT button = {};
+    GetWindowRect(installButton, &button);
+    SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, clicks, sizeof clicks[0]);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(hint) != FALSE; }));
     EXPECT_EQ(SkinText(220), WindowText(hint));
     Snapshot(welcome, L"install-refused");
@@ -194,7 +204,6 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     Click(Control(licence, L"ButtonClose"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
 
-    HWND installButton = Control(welcome, L"ButtonInstall");
     Click(Control(welcome, L"chkApplyAll"));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
     EXPECT_FALSE(IsWindowVisible(hint));
