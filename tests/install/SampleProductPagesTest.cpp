@@ -175,13 +175,22 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     EXPECT_FALSE(IsWindowEnabled(installButton));
     RECT button = {};
     GetWindowRect(installButton, &button);
-    SetCursorPos((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const POINT middle = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    // The pointer is there before it is pressed.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        SetCursorPos(middle.x, middle.y);
+        POINT at = {};
+        return GetCursorPos(&at) && at.x == middle.x && at.y == middle.y && WindowFromPoint(middle) != nullptr;
+    }));
+    Sleep(200);
     INPUT clicks[2] = {};
     clicks[0].type = clicks[1].type = INPUT_MOUSE;
     clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, clicks, sizeof clicks[0]);
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(hint) != FALSE; }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        SendInput(2, clicks, sizeof clicks[0]);
+        return testsupport::WaitUntil([&] { return IsWindowVisible(hint) != FALSE; }, 1000);
+    }, 5000));
     EXPECT_EQ(SkinText(220), WindowText(hint));
     Snapshot(welcome, L"install-refused");
 
