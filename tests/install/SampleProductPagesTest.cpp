@@ -76,9 +76,11 @@ void ShootShortPage(DWORD processId, const wchar_t* windowClass, const std::wstr
     }
 }
 
-// A progress page is on the screen whole from the start: 100 ms after it
-// opens (when its work has not ended yet) no row of its picture, above the
-// status line, is black. In screenshot runs it is shot instead.
+// A progress page is on the screen whole from the start: looked at every
+// few milliseconds while it is shown, no row of its picture (above the
+// status line) is black from 100 ms after it opened on, and it is seen
+// whole at least once, however short its work. In screenshot runs it is
+// shot instead.
 void CheckProgressPage(DWORD processId, const wchar_t* windowClass, const wchar_t* statusLine,
                        const std::wstring& name)
 {
@@ -88,13 +90,23 @@ void CheckProgressPage(DWORD processId, const wchar_t* windowClass, const wchar_
     }
     HWND page = testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
     ASSERT_TRUE(page) << testing::PrintToString(std::wstring(windowClass));
-    Sleep(100);
+    const ULONGLONG opened = GetTickCount64();
     RECT line = {};
     GetWindowRect(testsupport::FindControl(page, statusLine), &line);
     MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&line), 2);
-    const std::vector<int> black = testsupport::BlackRows(page, line.top);
-    if (IsWindowVisible(page))
-        EXPECT_EQ(std::vector<int>{}, black) << testing::PrintToString(std::wstring(windowClass));
+    int whole = 0;
+    int blackLate = 0;
+    while (IsWindowVisible(page)) {
+        const bool black = !testsupport::BlackRows(page, line.top).empty();
+        // The page may have gone while it was read.
+        if (!IsWindowVisible(page))
+            break;
+        whole += black ? 0 : 1;
+        blackLate += black && GetTickCount64() - opened >= 100 ? 1 : 0;
+        Sleep(5);
+    }
+    EXPECT_GT(whole, 0) << testing::PrintToString(std::wstring(windowClass));
+    EXPECT_EQ(0, blackLate) << testing::PrintToString(std::wstring(windowClass));
 }
 
 class SampleProductPages : public ::testing::Test {
