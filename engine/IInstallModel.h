@@ -74,6 +74,12 @@ public:
     // Returns only when the Windows version and bitness are accepted.
     virtual void CheckSystem() = 0;
     virtual InstallState GetState() = 0;
+    // Whether a component of the packages has a desktop shortcut,
+    // which the welcome page's shortcut box is about.
+    virtual bool DefinesDesktopShortcut() = 0;
+    // Whether the installation run installed any component (every one may
+    // have been declined at its version question).
+    virtual bool InstalledAnything() = 0;
     virtual ~IInstallModel() = default;
 };
 

@@ -9,6 +9,7 @@
 #include "common/ZylInstallLog.h"
 #include "common/ZylUIMessageProxy.h"
 #include "config/ZylUninstallLog.h"
+#include "engine/DesktopShortcut.h"
 #include "engine/IniFileValue.h"
 
 namespace ck = ConfigKeys;
@@ -18,16 +19,7 @@ namespace {
 const UIMessageId kFolderNotCreated = 14;
 const wchar_t kDefaultLinkFolder[] = L"%STARTMENUPROGRAMS%\\%PROJECTGROUP%\\";
 const wchar_t kLinkExtension[] = L".lnk";
-const wchar_t kDesktopWord[] = L"DeskTop";
-const wchar_t kDesktopWordChinese[] = L"\u684c\u9762";
 const wchar_t kWriteAtInstall[] = L"1";
-
-// Only the folder decides: a shortcut named "Desktop Cleaner" in the start
-// menu is not a desktop shortcut.
-bool IsDesktopFolder(const std::wstring& folder)
-{
-    return ContainsIgnoringCase(folder, kDesktopWord) || folder.find(kDesktopWordChinese) != std::wstring::npos;
-}
 
 } // namespace
 

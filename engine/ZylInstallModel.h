@@ -62,6 +62,8 @@ public:
     void Cleanup() override;
     void CheckSystem() override;
     InstallState GetState() override { return state; }
+    bool DefinesDesktopShortcut() override;
+    bool InstalledAnything() override { return !installedCaptions.empty(); }
 
     // ---- Configuration and start-up ---------------------------------------
     // Loads the configuration from the payload folder (else the program's

@@ -14,6 +14,8 @@
 #include "common/ZylRegKey.h"
 #include "common/ZylUIMessageProxy.h"
 #include "config/InstalledProduct.h"
+#include "config/ZylPackageXmlCache.h"
+#include "engine/DesktopShortcut.h"
 #include "engine/InstallExitCode.h"
 #include "engine/InstallMessages.h"
 #include "engine/UninstallRegistryKey.h"
@@ -171,6 +173,18 @@ void ZylInstallModel::RunAfterInstall(const InstallConfig& settings)
     RunProgram(ExpandPathVariables(settings.RunAfterInstall.FileName, context),
                ExpandPathVariables(settings.RunAfterInstall.Params, context), settings.RunAfterInstall.ShowWindow,
                settings.RunAfterInstall.Wait, ZylInstallCmdParse::Instance()->IsSilent());
+}
+
+bool ZylInstallModel::DefinesDesktopShortcut()
+{
+    for (const ZylInstallNode* node : nodes) {
+        if (node->PackagePath.empty() || node->IncludeShortCut.empty())
+            continue;
+        CMarkup* xml = ZylInstallXmlCenter::Instance()->GetXml(node->PackagePath, config.ConfigFolder);
+        if (xml && ::DefinesDesktopShortcut(*xml, node->IncludeShortCut))
+            return true;
+    }
+    return false;
 }
 
 void ZylInstallModel::CreateExtraShortcuts()

@@ -3,8 +3,23 @@
 #include "common/PathHelpers.h"
 #include "common/ZylInstallCmdParse.h"
 #include "engine/IInstallModel.h"
+#include "toolkit/CPaintManagerUI.h"
 
 #include <shellapi.h>
+
+namespace {
+
+constexpr int kNothingInstalledTitle = 224;
+constexpr int kNothingInstalledText = 225;
+
+void SetSkinText(DuiLib::CControlUI* control, int id)
+{
+    const auto text = DuiLib::CPaintManagerUI::GetMultiLanguageString(id);
+    if (control && text)
+        control->SetText(*text);
+}
+
+} // namespace
 
 void ZylInstallCompleteWnd::InitWindow()
 {
@@ -14,6 +29,14 @@ void ZylInstallCompleteWnd::InitWindow()
         ShowWindow(false);
         FinishInstall();
         return;
+    }
+    // Every component declined at its version question: the page does not
+    // say that the product has been installed.
+    if (!GetInstallModel()->InstalledAnything()) {
+        SetSkinText(m_PaintManager.FindControl(L"LabelDone"), kNothingInstalledTitle);
+        SetSkinText(m_PaintManager.FindControl(L"TextDone"), kNothingInstalledText);
+        if (auto* mark = m_PaintManager.FindControl(L"SuccessMark"))
+            mark->SetVisible(false);
     }
     if (buttonFinishInstall && !GetInstallModel()->GetMainAppPath().empty()) {
         buttonFinishInstall->SetNormalImage(L"execute_normal.png");

@@ -32,6 +32,9 @@ void ZylInstallLoading::StartPreparation()
     controller->SetOwnerWindow(GetHWND());
     GetInstallModel()->SetUIController(controller);
     GetXmlUnzipProgress()->SetHwnd(GetHWND());
+    // The whole page is on the screen before the work begins (a hidden
+    // page paints nothing).
+    PaintNow();
     GetInstallModel()->Prepare();
 }
 

@@ -101,6 +101,9 @@ void ZylInstallProcessWnd::StartInstall()
     running = true;
     ZylInstallUIController::Instance()->SetOwnerWindow(GetHWND());
     GetInstallProgress()->SetHwnd(GetHWND());
+    // The whole page is on the screen before the work begins.
+    if (!IsSilent())
+        PaintNow();
     GetInstallModel()->Install();
 }
 
@@ -261,7 +264,10 @@ void ZylInstallProcessWnd::OnProgressMessage(bool finished)
             WriteProgressValue(static_cast<DWORD>(percent));
         }
         ShowProgressLine(labelInstallText, state->GetTextId(), state->GetText());
-        ShowProgressLine(labelInstallPercent, state->GetPercentTextId(), state->GetPercentText());
+        // The percent line shows the bar's figure: one progress per page.
+        ShowProgressLine(labelInstallPercent, state->GetPercentTextId(), std::to_wstring(percent) + L"%");
+        // The notices keep coming faster than paint requests get their turn.
+        PaintNow();
     }
     handlingProgress = false;
 }

@@ -13,6 +13,8 @@ public:
 
 protected:
     const wchar_t* GetWindowClassName() const override { return L"ZylInstallProtocal"; }
+    // A popup over the welcome page: the system draws its shadow.
+    UINT GetClassStyle() const override { return CS_DBLCLKS | CS_DROPSHADOW; }
     std::wstring GetSkinFile() override { return L"ZylInstallProtocal.xml"; }
     void InitWindow() override;
     void Notify(DuiLib::TNotifyUI& msg) override;

@@ -15,6 +15,8 @@
 
 #include <shlobj.h>
 
+#include <cwctype>
+
 using DuiLib::CPaintManagerUI;
 
 namespace {
@@ -28,12 +30,24 @@ constexpr int kApplyAllText = 38;
 constexpr int kLicenceButtonText = 39;
 constexpr int kShortcutText = 40;
 constexpr int kFixedPathTip = 61;
+constexpr int kNeededSuffix = 219;
+constexpr int kLicenceRefusal = 220;
+constexpr int kNeedSpaceGbFormat = 221;
+constexpr int kFreeSpaceGbFormat = 222;
+constexpr int kMissingDrive = 223;
 
 // The licence page opens this far right of and below the page's corner.
 constexpr int kLicenceOffsetX = 80;
 constexpr int kLicenceOffsetY = 55;
 
 constexpr double kBytesPerMiB = 1048576.0;
+constexpr double kBytesPerGiB = 1073741824.0;
+
+// A needed component's box: checked, drawn disabled, since it cannot be
+// cleared.
+const wchar_t kNeededBoxAttribute[] =
+    L"padding=\"2,1,5,0\" width=\"15\" height=\"15\" normalimage=\"file='blue_checked_needed.png'\" "
+    L"selectedimage=\"file='blue_checked_needed.png'\" ";
 
 std::wstring Text(int id)
 {
@@ -45,7 +59,30 @@ bool IsSilent()
     return ZylInstallCmdParse::Instance()->IsSilent();
 }
 
+const wchar_t* BoxAttribute(const IInstallNode& node, NodeCheckState state)
+{
+    return node.IsNeeded() && state == NodeChecked ? kNeededBoxAttribute : CheckBoxAttributeText(state);
+}
+
+// The drive letter's root of a path ("D:\"), when the path begins with one
+// that names no drive of the system; empty otherwise.
+std::wstring MissingDrive(const std::wstring& path)
+{
+    if (path.size() < 2 || path[1] != L':' || !iswalpha(path[0]))
+        return std::wstring();
+    const std::wstring root = path.substr(0, 2) + L"\\";
+    return GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR ? root : std::wstring();
+}
+
 } // namespace
+
+std::wstring FormatSpace(const std::wstring& megabytes, const std::wstring& gigabytes, std::uint64_t bytes)
+{
+    const double value = static_cast<double>(bytes);
+    if (value >= kBytesPerGiB && !gigabytes.empty())
+        return FormatSkinNumber(gigabytes, value / kBytesPerGiB);
+    return FormatSkinNumber(megabytes, value / kBytesPerMiB);
+}
 
 void ZylInstallWelcomeWnd::InitWindow()
 {
@@ -74,10 +111,15 @@ void ZylInstallWelcomeWnd::InitWindow()
 
     chkShortCut = m_PaintManager.FindControl<DuiLib::COptionUI>(L"chkShortCut");
     if (chkShortCut) {
+        // A box about a shortcut that the product does not have would
+        // promise what never comes.
+        const bool defined = model->DefinesDesktopShortcut();
         chkShortCut->SetText(Text(kShortcutText));
-        chkShortCut->Selected(true);
-        model->SetCreateShortcut(true);
+        chkShortCut->Selected(defined);
+        chkShortCut->SetVisible(defined);
+        model->SetCreateShortcut(defined);
     }
+    labelLicenceHint = m_PaintManager.FindControl(L"LabelLicenceHint");
 
     labelNeedSpace = m_PaintManager.FindControl(L"LabelNeedSpace");
     labelFreeSpace = m_PaintManager.FindControl(L"LabelFreeSpace");
@@ -133,7 +175,8 @@ void ZylInstallWelcomeWnd::BuildComponentTree()
         }
         auto* item = new ZylInstallNodeUI(node, static_cast<int>(items.size()));
         item->SetFont(1);
-        item->SetItemText(node->GetCaption());
+        // A needed component says so: its box cannot be cleared.
+        item->SetItemText(node->GetCaption() + (node->IsNeeded() ? Text(kNeededSuffix) : std::wstring()));
         if (treeComponent) {
             item->SetItemTextColor(treeComponent->GetItemTextColor());
             item->SetItemHotTextColor(treeComponent->GetHotItemTextColor());
@@ -145,7 +188,7 @@ void ZylInstallWelcomeWnd::BuildComponentTree()
         states.AddItem(parent, node->IsNeeded(), node->IsChecked());
         // A needed node that the model left unchecked is never set by the
         // rule: its item shows the state of a new item.
-        item->SetAttribute(L"checkboxattr", CheckBoxAttributeText(item->checkState));
+        item->SetAttribute(L"checkboxattr", BoxAttribute(*node, item->checkState));
         if (node->GetChildCount() > 0)
             item->SetAttribute(L"folderattr", FolderAttributeText);
     }
@@ -164,7 +207,7 @@ void ZylInstallWelcomeWnd::ShowNodeState(int treeIndex)
 {
     ZylInstallNodeUI* item = items[treeIndex];
     item->checkState = states.State(treeIndex);
-    item->SetAttribute(L"checkboxattr", CheckBoxAttributeText(item->checkState));
+    item->SetAttribute(L"checkboxattr", BoxAttribute(*item->node, item->checkState));
     item->node->SetChecked(states.Checked(treeIndex));
 }
 
@@ -208,8 +251,10 @@ void ZylInstallWelcomeWnd::UpdateSpaceLabels()
     const std::wstring path = editSavePath ? editSavePath->GetText() : std::wstring();
     if (!path.empty()) {
         IInstallModel* model = GetInstallModel();
-        need = FormatSkinNumber(Text(kNeedSpaceFormat), static_cast<double>(model->GetNeedSpace()) / kBytesPerMiB);
-        free = FormatSkinNumber(Text(kFreeSpaceFormat), static_cast<double>(model->GetFreeSpace(path)) / kBytesPerMiB);
+        need = FormatSpace(Text(kNeedSpaceFormat), Text(kNeedSpaceGbFormat), model->GetNeedSpace());
+        const std::wstring missing = MissingDrive(path);
+        free = missing.empty() ? FormatSpace(Text(kFreeSpaceFormat), Text(kFreeSpaceGbFormat), model->GetFreeSpace(path))
+                               : FillPlaceholders(Text(kMissingDrive), {missing});
     }
     if (labelNeedSpace)
         labelNeedSpace->SetText(need);
@@ -294,6 +339,34 @@ void ZylInstallWelcomeWnd::OnApplyAllClick()
     // show now.
     if (buttonInstall && chkApplyAll)
         buttonInstall->SetEnabled(!chkApplyAll->IsSelected());
+    if (labelLicenceHint)
+        labelLicenceHint->SetVisible(false);
+}
+
+void ZylInstallWelcomeWnd::ShowLicenceRefusal()
+{
+    if (labelLicenceHint) {
+        labelLicenceHint->SetText(Text(kLicenceRefusal));
+        labelLicenceHint->SetVisible(true);
+    }
+    if (chkApplyAll)
+        chkApplyAll->SetFocus();
+}
+
+LRESULT ZylInstallWelcomeWnd::HandleCustomMessage(UINT message, WPARAM, LPARAM lParam, BOOL& handled)
+{
+    handled = FALSE;
+    // A click on the Install button while it waits for the licence: the
+    // disabled button takes no click, but the cursor's question about the
+    // press comes up to the page.
+    if (message == WM_SETCURSOR && HIWORD(lParam) == WM_LBUTTONDOWN && buttonInstall && !buttonInstall->IsEnabled()) {
+        POINT point = {};
+        GetCursorPos(&point);
+        ScreenToClient(GetHWND(), &point);
+        if (PtInRect(&buttonInstall->GetPos(), point))
+            ShowLicenceRefusal();
+    }
+    return 0;
 }
 
 void ZylInstallWelcomeWnd::OnShortcutClick()
@@ -355,5 +428,7 @@ void ZylInstallWelcomeWnd::StartInstall()
         Close(1);
     } else if (IsSilent()) {
         ZylInstallUIController::Instance()->Exit(ExitSilentCheckFailed);
+    } else if (ok) {
+        ShowLicenceRefusal();
     }
 }

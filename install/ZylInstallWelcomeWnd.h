@@ -10,7 +10,9 @@
 #include "toolkit/COptionUI.h"
 #include "toolkit/TriStateTree.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ZylInstallWelcomeWnd : public ZylInstallPage {
@@ -26,6 +28,7 @@ protected:
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
 private:
     void OnClick(DuiLib::TNotifyUI& msg);
@@ -43,6 +46,8 @@ private:
     void OnSelectAllClick();
     void UpdateSelectAll();
     void UpdateSpaceLabels();
+    // Says that the licence must be accepted, beside its box.
+    void ShowLicenceRefusal();
 
     DuiLib::CButtonUI* buttonInstall = nullptr;
     DuiLib::CButtonUI* buttonChoosePath = nullptr;
@@ -51,6 +56,7 @@ private:
     DuiLib::COptionUI* chkShortCut = nullptr;
     DuiLib::CControlUI* labelNeedSpace = nullptr;
     DuiLib::CControlUI* labelFreeSpace = nullptr;
+    DuiLib::CControlUI* labelLicenceHint = nullptr;
     DuiLib::CEditUI* editSavePath = nullptr;
     DuiLib::CTreeViewUI* treeComponent = nullptr;
     // The items in creation order, by their index in states; the tree
@@ -59,3 +65,8 @@ private:
     std::vector<std::unique_ptr<ZylInstallNodeUI>> unshownItems;
     TriStateTree states;
 };
+
+// An amount of bytes in the skin's format for megabytes, or from 1 GB on in
+// its format for gigabytes (both take one number; a missing gigabyte
+// format keeps megabytes).
+std::wstring FormatSpace(const std::wstring& megabytes, const std::wstring& gigabytes, std::uint64_t bytes);

@@ -1,6 +1,7 @@
 #pragma once
 // A rich edit (the system's RichEdit 2.0 control) inside a frame, with a
-// vertical scroll bar; it loads RTF through StreamIn.
+// vertical scroll bar; it loads RTF through StreamIn. Read-only, it shows
+// no caret.
 #include "toolkit/ControlFrame.h"
 
 #include <richedit.h>
@@ -18,10 +19,15 @@ public:
     // EM_STREAMIN with the format (SF_RTF, SF_TEXT): the number of
     // characters read.
     long StreamIn(int format, EDITSTREAM& stream);
+    LRESULT OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
 protected:
     HWND CreateInner(HWND frame, const RECT& rc) override;
     RECT InnerRect() const override;
+    // Characters of the Chinese, Japanese and Korean scripts take the
+    // control's own font: a document that names only a Latin font (and the
+    // rich edit, which links no other) would show them as boxes.
+    void ApplyFallbackFace();
 
     bool readOnly_ = false;
 };

@@ -12,7 +12,7 @@ bool CWindowWnd::RegisterWindowClass() const
     if (GetClassInfoExW(CPaintManagerUI::GetInstance(), GetWindowClassName(), &existing))
         return true;
     WNDCLASSEXW wc = {sizeof wc};
-    wc.style = CS_DBLCLKS;
+    wc.style = GetClassStyle();
     wc.lpfnWndProc = WindowProc;
     wc.hInstance = CPaintManagerUI::GetInstance();
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);

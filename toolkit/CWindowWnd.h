@@ -41,6 +41,8 @@ public:
 
 protected:
     virtual const wchar_t* GetWindowClassName() const = 0;
+    // The class style the window class is registered with.
+    virtual UINT GetClassStyle() const { return CS_DBLCLKS; }
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Destroys the window without letting it call this object again.
     void DestroyDetached();

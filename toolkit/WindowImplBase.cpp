@@ -189,4 +189,10 @@ LRESULT WindowImplBase::CaptionHitTest(LPARAM lParam, std::initializer_list<cons
     return HTCAPTION;
 }
 
+void WindowImplBase::PaintNow()
+{
+    RedrawWindow(GetHWND(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+}
+
 } // namespace DuiLib

@@ -50,6 +50,11 @@ protected:
     // clickable classes (compared exactly) and a point without control
     // answer HTCLIENT, any other control HTCAPTION; outside it HTCLIENT.
     LRESULT CaptionHitTest(LPARAM lParam, std::initializer_list<const wchar_t*> clickableClasses) const;
+    // Paints what is out of date in the window and in every control at
+    // once. Paint requests wait until no other message is queued, so a page
+    // whose work keeps posting (progress notices) or keeps the thread busy
+    // would otherwise stay unpainted, black on the screen.
+    void PaintNow();
 
 private:
     LRESULT OnCreate();

@@ -275,6 +275,12 @@ def check_boxes():
                 c.paint(segment(4.2, 7.5, 10.8, 7.5, 2), WHITE)
         c.save('blue_%s.png' % name)
 
+    # A needed component's box: checked, drawn disabled (it cannot change).
+    c = Canvas(15, 15)
+    c.paint(rounded_rect(0.5, 0.5, 14.5, 14.5, 3), (160, 169, 182))
+    c.paint(union(segment(4, 7.8, 6.4, 10.2, 1.8), segment(6.4, 10.2, 11.2, 4.9, 1.8)), WHITE)
+    c.save('blue_checked_needed.png')
+
     # Folder arrows of the tree: normal and hot, collapsed (b) and open (a).
     for name, points in (('b', ((6, 4), (10, 8), (6, 12))), ('a', ((4, 6), (8, 10), (12, 6)))):
         c = Canvas(32, 16)
@@ -342,16 +348,15 @@ def backgrounds():
     c = Canvas(w, h)
     c.paint(full(None), gradient((30, 84, 204), (90, 150, 255), w, h, 0.7), samples=1)
     decorations(c, w, h, 2)
-    # A window with a progressing bar, drawn in light strokes.
+    # A window with the product's mark, drawn in light strokes; no bar of
+    # its own, the page has the one that moves.
     dy = 26
     c.paint(rounded_rect(220, 58 + dy, 420, 186 + dy, 10), WHITE, samples=2, alpha=0.95)
     c.paint(rounded_rect(220, 58 + dy, 420, 82 + dy, 10), (226, 234, 250), (220, 58 + dy, 420, 82 + dy), samples=2)
     c.paint(rounded_rect(220, 74 + dy, 420, 82 + dy, 0), (226, 234, 250), (220, 74 + dy, 420, 82 + dy), samples=1)
     for i, x in enumerate((234, 246, 258)):
         c.paint(circle(x, 70 + dy, 3.5), ((255, 95, 87), (254, 188, 46), (40, 200, 64))[i])
-    logo(c, 300, 96 + dy, 40)
-    c.paint(rounded_rect(246, 156 + dy, 394, 164 + dy, 4), (226, 231, 238), samples=2)
-    c.paint(rounded_rect(246, 156 + dy, 350, 164 + dy, 4), BLUE, samples=2)
+    logo(c, 300, 114 + dy, 40)
     c.save('ZylInstallProcessBack.png')
 
     c = Canvas(20, 20)

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Takes screenshots of both programs' pages, in English and in Chinese, from
-# the build's virtual display: the interactive tests of the installer's
-# wizard and of the uninstaller run with ZYL_SCREENSHOT_DIR and stop at each
-# page until it is shot. Run after a build:
+# the build's virtual display: the test that walks the sample product
+# through every page of the installer and of its uninstaller runs with
+# ZYL_SCREENSHOT_DIR and stops at each page until it is shot. Builds what it
+# needs first (the programs, the sample product and the test):
 #   bash tools/page-screenshots.sh [output folder]   (default: docs/screenshots)
-set -euo pipefail
+set -Eeuo pipefail
+trap 'printf "screenshots: failed (status %s) at line %s: %s\n" "$?" "$LINENO" "$BASH_COMMAND" >&2' ERR
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
+export BUILD_DIR=$build
 out=${1:-$top/docs/screenshots}
+# The tests that walk the pages, each with the filter of its tour: the
+# sample product through every page, and an installation by keyboard alone
+# for the focus ring.
+tours=("install_SampleProductPagesTest:*" "install_InstallProgramTest:*KeyboardAloneInstalls*")
+
+bash "$top/tools/setup.sh"
+bash "$top/tools/configure.sh" "$top" "$build"
+cmake --build "$build" -j"$(nproc)" --target install_SampleProductPagesTest install_InstallProgramTest sample_product >/dev/null
+
 mkdir -p "$out"
 run="$build/wine-run.sh"
 display=$(sed -n 's/^display=//p' "$run")
@@ -25,16 +37,12 @@ if localedef -i zh_CN -f UTF-8 "$work/locale/zh_CN.UTF-8" >/dev/null 2>&1 || [ -
 else
   echo "screenshots: no zh_CN locale source (Debian's locales package); English only" >&2
 fi
-# The test program and the test that walks its pages.
-tours=("install_InstallProgramTest.exe:*WizardInstallsWhatTheUserChose*"
-       "install_InstallProgramTest.exe:*KeyboardAloneInstalls*"
-       "uninstall_UninstallerWindowsTest.exe:*RemovingSomeComponents*")
 for language in "${languages[@]}"; do
   code=${language%%:*}
   for tour in "${tours[@]}"; do
     rm -f "$work"/*.ready "$work"/*.png
-    LOCPATH=$work/locale LANG=${language#*:} LC_ALL=${language#*:} ZYL_SCREENSHOT_DIR=$win ZYL_RECORDARGS_SLEEP_MS=4000 \
-      "$run" "$build/bin/${tour%%:*}" --gtest_filter="${tour#*:}" >"$work/test.log" 2>&1 &
+    LOCPATH=$work/locale LANG=${language#*:} LC_ALL=${language#*:} ZYL_SCREENSHOT_DIR=$win \
+      "$run" "$build/bin/${tour%%:*}.exe" --gtest_filter="${tour#*:}" >"$work/test.log" 2>&1 &
     pid=$!
     while kill -0 "$pid" 2>/dev/null; do
       for ready in "$work"/*.ready; do

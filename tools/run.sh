@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The main job: sets up what is missing, builds the programs and the sample
 # product (sample/, made into build/sample-product/), installs it with
-# "Install.exe /silent" under Wine, shows what was installed (the install
-# folder, the Uninstall entry, the shortcut, the environment entry, the
-# log), then removes it again with the uninstaller the installation
-# deployed, run quietly as Windows' list of programs would run it.
+# "Install.exe /silent" under Wine, says in a few lines what was installed
+# where and which Uninstall entry was written, then removes it again with
+# the uninstaller the installation deployed, run quietly as Windows' list of
+# programs would run it, and says what the removal left. The day's logs of
+# both programs hold the details.
 #
 #   bash tools/run.sh            the silent installation and removal
 #   bash tools/run.sh --wizard   the installer's pages on the caller's X
@@ -27,11 +28,7 @@ if [ "$mode" = wizard ] && [ -z "${DISPLAY:-}" ]; then
 fi
 
 bash "$top/tools/setup.sh"
-if [ -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" >/dev/null
-else
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-i686.cmake" >/dev/null
-fi
+bash "$top/tools/configure.sh" "$top" "$build"
 cmake --build "$build" -j"$(nproc)" --target sample_product >/dev/null
 
 product=$build/sample-product
@@ -59,36 +56,23 @@ fi
 say "Install.exe /silent ($product)"
 status=0
 "$wine" "$product/Install.exe" /silent || status=$?
-echo "exit code $status"
 temp=$(unix_path "$("$wine" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')")
 log=$(ls -t "$temp"/Install*.log 2>/dev/null | head -n 1 || true)
 if [ "$status" -ne 0 ]; then
-  echo "run: the installation failed with exit code $status" >&2
-  [ -n "$log" ] && tail -n 20 "$log" >&2
+  echo "run: the installation failed with exit code $status; the installer's log: ${log:-none}" >&2
   exit 1
 fi
-
-say "the Uninstall entry (32-bit view): $entry"
-"$wine" reg query "$entry" /reg:32 | tr -d '\r' | sed '/^$/d'
-
 folder=$(reg_value "$entry" InstallPath)
-say "the install folder: $folder"
-(cd "$(unix_path "$folder")" && find . -type f | sort | sed 's|^\./||')
-
+files=$(cd "$(unix_path "$folder")" && find . -type f | sort | sed 's|^\./|  |')
 link=$(reg_value "$entry" LinkFile)
-say "the start-menu folder: ${link%\\*}"
-ls "$(unix_path "${link%\\*}")"
-
-say "the environment entry"
-"$wine" reg query "$environment" /v ZYLOTEC_NOTES_HOME | tr -d '\r' | sed -n 's/^ *//p'
-
-say "the log of this run: $log"
-# The day's log; each run begins with its date in brackets.
-awk '/^\[/ { n = NR } { line[NR] = $0 } END { for (i = n; i <= NR; i++) print line[i] }' "$log" | tr -d '\r'
-
-
-say "Windows' list of programs (Wine's uninstaller --list)"
-"$wine" uninstaller --list | tr -d '\r' | grep -F "$key"
+echo "Installed $(printf '%s\n' "$files" | wc -l) files into $folder:"
+printf '%s\n' "$files"
+echo "Wrote the Uninstall entry $entry"
+listed="not listed"
+"$wine" uninstaller --list 2>/dev/null | tr -d '\r' | grep -qF "$key" && listed="listed"
+echo "  ($(reg_value "$entry" DisplayName) $(reg_value "$entry" DisplayVersion), $listed by Windows' list of programs)"
+echo "Made the start-menu folder ${link%\\*} with: $(ls "$(unix_path "${link%\\*}")" | paste -sd, | sed 's/,/, /g')"
+echo "Set the machine environment value ZYLOTEC_NOTES_HOME=$("$wine" reg query "$environment" /v ZYLOTEC_NOTES_HOME | tr -d '\r' | awk '$1 == "ZYLOTEC_NOTES_HOME" { sub(/^[ \t]*[^ \t]+[ \t]+[^ \t]+[ \t]+/, ""); print }')"
 
 uninstaller=$(reg_value "$entry" UninstallString | tr -d '"')
 say "the deployed uninstaller, quietly: $uninstaller /quiet"
@@ -98,9 +82,15 @@ if [ ! -f "$product/Uninstall.dat" ]; then
 fi
 status=0
 "$wine" "$uninstaller" /quiet || status=$?
-echo "exit code $status"
-if [ "$status" -ne 0 ] || "$wine" reg query "$entry" /reg:32 >/dev/null 2>&1 || [ -d "$(unix_path "$folder")" ]; then
-  echo "run: the removal failed (exit code $status)" >&2
+left=()
+"$wine" reg query "$entry" /reg:32 >/dev/null 2>&1 && left+=("the Uninstall entry")
+[ -d "$(unix_path "$folder")" ] && left+=("the install folder")
+[ -d "$(unix_path "${link%\\*}")" ] && left+=("the start-menu folder")
+"$wine" reg query "$environment" /v ZYLOTEC_NOTES_HOME >/dev/null 2>&1 && left+=("the environment value")
+if [ "$status" -ne 0 ] || [ "${#left[@]}" -ne 0 ]; then
+  echo "run: the removal ended with exit code $status and left: ${left[*]:-nothing}" >&2
   exit 1
 fi
-echo "removed: no Uninstall entry, no install folder"
+echo "Removed everything: no Uninstall entry, no install folder, no start-menu folder, no environment value."
+echo
+echo "The details are in the day's logs: $log and $(ls -t "$temp"/Uninstall*.log 2>/dev/null | head -n 1 || echo "the uninstaller's log")"

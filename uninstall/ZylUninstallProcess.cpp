@@ -88,8 +88,9 @@ void ZylUninstallProcess::StartUninstall()
         return;
     started = true;
     HWND hwnd = GetHWND();
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(hwnd, WM_PAINT, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    // The whole page is on the screen before the removal, which runs on
+    // this thread, begins.
+    PaintNow();
     SetTimer(hwnd, PictureTimer, PictureInterval, nullptr);
     ZylUninstallUIController::Instance()->SetOwnerWindow(hwnd);
     ZylUninstallProgress::Instance()->SetHwnd(hwnd);
@@ -149,6 +150,8 @@ void ZylUninstallProcess::OnProgressMessage(LPARAM finished)
     if (format && !caption.empty())
         SetText(labelText, FormatSkinText(*format, caption));
     ShowPercent(labelPercent, percent);
+    // The removal keeps the thread busy: paint requests would wait for it.
+    PaintNow();
     handlingProgress = false;
 }
 

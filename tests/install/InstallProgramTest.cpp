@@ -5,9 +5,6 @@
 // is checked as Windows' own clients read it: files, both registry views,
 // the machine environment, the log, the shell links, and Wine's list of
 // installed programs.
-//
-// With ZYL_SCREENSHOT_DIR set (tools/page-screenshots.sh) the wizard's run
-// stops at each page until a screenshot of it has been taken.
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
 #include "common/GuidHelpers.h"
@@ -19,9 +16,10 @@
 #include "install/ZylInstallProcessWnd.h"
 #include "tests/config/ZipTestWriter.h"
 #include "tests/engine/UndoTestSupport.h"
+#include "tests/install/InstallerSkinText.h"
 #include "tests/install/ToolsPackage.h"
-#include "tests/support/HeldWorkers.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenRows.h"
 #include "tests/support/ShellLinkReader.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowDriver.h"
@@ -41,6 +39,7 @@
 
 namespace {
 
+using installtest::SkinText;
 using testsupport::Exists;
 using testsupport::FilesIn;
 using testsupport::ReadBytes;
@@ -53,8 +52,7 @@ const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
 // The product speaks the system's language, as its maker would write it,
 // and the skin's texts follow that language (the installer's configuration
-// names none): so the screenshots of a Chinese system show a Chinese
-// product.
+// names none): on a Chinese system the product is a Chinese one.
 struct ProductTexts {
     std::wstring root;
     std::wstring core;
@@ -72,17 +70,6 @@ const ProductTexts& Texts()
     static const ProductTexts chinese = {L"Zylotec 笔记", L"程序文件", L"示例笔记", L"工具", L"Zylotec 笔记许可协议",
                                          L"您可以在任意数量的计算机上使用本程序。"};
     return GetSystemLanguageAbbrev() == L"CHS" ? chinese : english;
-}
-
-// A text of the skin's table in the system's language.
-std::wstring SkinText(int id)
-{
-    static const bool loaded = [] {
-        DuiLib::CPaintManagerUI::SetResourcePath(testsupport::ProgramDir());
-        return DuiLib::CPaintManagerUI::LoadMultiLanguageString(L"ZylInstallRes.zip", L"");
-    }();
-    EXPECT_TRUE(loaded);
-    return DuiLib::CPaintManagerUI::GetMultiLanguageString(id).value_or(L"<no text " + std::to_wstring(id) + L">");
 }
 
 // Text for an RTF document: characters outside ASCII as \u escapes.
@@ -206,13 +193,9 @@ protected:
         guid = NewGuidString();
         coreGuid = NewGuidString();
         toolsGuid = NewGuidString();
-        // Screenshots show the product as a maker names it.
-        name = testsupport::ScreenshotDir().empty() ? Texts().root + L" " + suffix : Texts().root;
+        name = Texts().root + L" " + suffix;
         group = L"ZylTest-" + suffix;
-        // Screenshots show a folder as a maker names it; the run removes
-        // the product with its uninstaller.
-        installPath = testsupport::ScreenshotDir().empty() ? install / L"Probe"
-                                                           : GetProgramFilesX86Path() + L"Zylotec\\Notes";
+        installPath = install / L"Probe";
         info = GetProgramFilesX86Path() + L"Velmsoft Installation Information\\" + guid;
         startMenu = GetShellFolderPath(CSIDL_COMMON_PROGRAMS, false) + L"\\" + group;
         desktopLink = AddBackslash(GetDesktopPath()) + group + L".lnk";
@@ -245,17 +228,7 @@ protected:
             ini += L"[RunAfterInstall]\r\nFileName=" + Tool(L"AppendArgs.exe") + L"\r\nParams=\"" + afterRuns +
                    L"\"\r\nWait=1\r\n";
         WriteBytes(product / L"Install.ini", "\xEF\xBB\xBF" + WideToUtf8(ini));
-        // Screenshots catch the loading page while a long description is
-        // read.
-        const bool screenshots = !testsupport::ScreenshotDir().empty();
-        WriteBytes(product / L"Files.ini",
-                   std::string("[Files]\r\n1=core.zip\r\n2=tools.zip\r\n") + (screenshots ? "3=docs.zip\r\n" : ""));
-        if (screenshots)
-            WriteBytes(product / L"docs.zip",
-                       ziptest::BuildZip({ziptest::File("docs.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><ALL>"
-                                                                    "<Variables/><ProductInfo><AppName>Docs</AppName>"
-                                                                    "</ProductInfo><Components/><!--" +
-                                                                        std::string(40 << 20, ' ') + "--></ALL>")}));
+        WriteBytes(product / L"Files.ini", "[Files]\r\n1=core.zip\r\n2=tools.zip\r\n");
         WriteBytes(product / L"License.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 {\\b " +
                                                  RtfText(Texts().licenceTitle) + "}\\par " +
                                                  RtfText(Texts().licenceBody) +
@@ -316,6 +289,29 @@ protected:
     }
 
     void Signal() { WriteBytes(signal, "go"); }
+
+    // The wizard through its welcome page with the licence accepted: the
+    // progress page.
+    void StartInstalling(const ProductOptions& options, HWND& progressPage)
+    {
+        WriteProduct(options);
+        Start();
+        HWND welcome = WaitForPage(L"ZylInstallWelcome");
+        ASSERT_TRUE(welcome);
+        testsupport::Click(AcceptLicence(welcome));
+        progressPage = WaitForPage(L"ZylInstallProcess");
+    }
+
+    // The product installed silently, then the wizard started again over
+    // it: its welcome page.
+    void StartOverInstalledProduct(HWND& welcome)
+    {
+        WriteProduct();
+        Start(L"/silent");
+        ASSERT_EQ(0u, ExitCode());
+        Start();
+        welcome = WaitForPage(L"ZylInstallWelcome");
+    }
 
     // Ticks the licence box; the Install button comes alive with it.
     HWND AcceptLicence(HWND welcome)
@@ -444,14 +440,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
 {
     WriteProduct({true, false});
     Start();
-    if (!testsupport::ScreenshotDir().empty()) {
-        // Held while the third, long description is read.
-        HWND loading = WaitForPage(L"ZylInstallLoading");
-        HWND bar = Control(loading, L"Progress");
-        testsupport::WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) >= 60; }, 20000);
-        testsupport::HeldWorkers held(processId, GetWindowThreadProcessId(loading, nullptr));
-        testsupport::Snapshot(loading, L"install-loading");
-    }
     HWND welcome = WaitForPage(L"ZylInstallWelcome");
     ASSERT_TRUE(welcome);
 
@@ -460,12 +448,15 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
     ASSERT_EQ(4u, items.size());
     EXPECT_EQ(Texts().root, items[0].text);
-    EXPECT_EQ(Texts().core, items[1].text);
+    // The needed component says so, and its box is drawn disabled.
+    EXPECT_EQ(Texts().core + SkinText(219), items[1].text);
     EXPECT_EQ(Texts().extras, items[2].text);
     EXPECT_EQ(Texts().tools, items[3].text);
     EXPECT_EQ(1, items[1].depth);
-    for (const testsupport::TreeItem& item : items)
-        EXPECT_EQ(items[0].stateImage, item.stateImage) << testing::PrintToString(item.text);
+    EXPECT_EQ(items[0].stateImage, items[2].stateImage);
+    EXPECT_EQ(items[0].stateImage, items[3].stateImage);
+    EXPECT_NE(items[0].stateImage, items[1].stateImage);
+    const int neededBox = items[1].stateImage;
     HWND selectAll = Control(welcome, L"chkSelAll");
     EXPECT_EQ(BST_CHECKED, SendMessageW(selectAll, BM_GETCHECK, 0, 0));
 
@@ -476,9 +467,9 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     testsupport::ClickTreeBox(tree, items[1].item);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return SendMessageW(selectAll, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }));
     items = testsupport::TreeItems(tree);
-    EXPECT_EQ(items[3].stateImage, items[1].stateImage);
-    EXPECT_NE(items[1].stateImage, items[2].stateImage);
-    EXPECT_NE(items[1].stateImage, items[0].stateImage);
+    EXPECT_EQ(neededBox, items[1].stateImage);
+    EXPECT_NE(items[3].stateImage, items[2].stateImage);
+    EXPECT_NE(items[3].stateImage, items[0].stateImage);
     EXPECT_NE(items[2].stateImage, items[0].stateImage);
 
     // The folder typed in: the space labels follow it.
@@ -490,8 +481,22 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(need).empty(); }));
     SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
     ASSERT_TRUE(testsupport::WaitUntil([&] { return !testsupport::WindowText(need).empty(); }));
-    EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(welcome, L"LabelFreeSpace")).find(L"MB"));
-    testsupport::Snapshot(welcome, L"install-welcome");
+    // Free space from 1 GB on in gigabytes; a drive that does not exist
+    // is named.
+    HWND free = Control(welcome, L"LabelFreeSpace");
+    ULARGE_INTEGER available = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(installPath.substr(0, 3).c_str(), &available, nullptr, nullptr));
+    const std::wstring unit = available.QuadPart >= (1ull << 30) ? L" GB" : L" MB";
+    EXPECT_EQ(unit, testsupport::WindowText(free).substr(testsupport::WindowText(free).size() - 3));
+    wchar_t letter = L'Q';
+    while (letter > L'D' && (GetLogicalDrives() & (1u << (letter - L'A'))))
+        --letter;
+    const std::wstring missing = std::wstring(1, letter) + L":\\";
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((missing + L"Notes").c_str()));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(free) == FillPlaceholders(SkinText(223), {missing}); }))
+        << testing::PrintToString(testsupport::WindowText(free));
+    SendMessageW(path, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(installPath.c_str()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::WindowText(free).find(unit) != std::wstring::npos; }));
 
     // Escape asks before closing; "Cancel" keeps the page.
     testsupport::PressKey(welcome, VK_ESCAPE);
@@ -499,7 +504,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     ASSERT_TRUE(box);
     EXPECT_EQ(FillPlaceholders(SkinText(1), {name}),
               testsupport::WindowText(Control(box, L"LabelContent")));
-    testsupport::Snapshot(box, L"install-quit");
     testsupport::Click(Control(box, L"ButtonCancel"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(box));
 
@@ -508,14 +512,21 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     HWND licence = WaitForPage(L"ZylInstallProtocal");
     ASSERT_TRUE(licence);
     EXPECT_NE(std::wstring::npos, testsupport::WindowText(Control(licence, L"RichEditContent")).find(Texts().licenceTitle));
-    testsupport::Snapshot(licence, L"install-licence");
     testsupport::Click(Control(licence, L"ButtonClose"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
 
-    // No desktop shortcut; the installation waits for the licence box.
+    // No desktop shortcut; the installation waits for the licence box, and
+    // Enter without it says so.
     testsupport::Click(Control(welcome, L"chkShortCut"));
     EXPECT_FALSE(IsWindowEnabled(Control(welcome, L"ButtonInstall")));
+    HWND hint = Control(welcome, L"LabelLicenceHint");
+    EXPECT_FALSE(IsWindowVisible(hint));
+    testsupport::PressKey(welcome, VK_RETURN);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return IsWindowVisible(hint) != FALSE; }));
+    EXPECT_EQ(SkinText(220), testsupport::WindowText(hint));
+    EXPECT_TRUE(IsWindowVisible(welcome));
     testsupport::Click(AcceptLicence(welcome));
+    EXPECT_FALSE(IsWindowVisible(hint));
 
     // The progress page while the first component's program holds the run.
     HWND progressPage = WaitForPage(L"ZylInstallProcess");
@@ -527,7 +538,6 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     DWORD_PTR position = 100;
     SendMessageTimeoutW(Control(progressPage, L"Progress"), PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &position);
     EXPECT_LT(position, 100u);
-    testsupport::Snapshot(progressPage, L"install-progress");
     Signal();
 
     HWND finish = WaitForPage(L"ZylInstallComplete");
@@ -535,12 +545,9 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     EXPECT_FALSE(IsWindowVisible(progressPage));
     // The finishing steps run when the page is left.
     EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
-    testsupport::Snapshot(finish, L"install-finish");
     testsupport::Click(Control(finish, L"ButtonFinishInstall"));
     EXPECT_EQ(0u, ExitCode());
     ExpectInstalled(false, false);
-    if (!testsupport::ScreenshotDir().empty())
-        RemoveWithUninstaller();
 }
 
 // A user without a mouse installs with the licence box unticked at the
@@ -628,12 +635,8 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
     enum class Way { CloseButton, CloseCommand, Escape };
     for (const Way way : {Way::CloseButton, Way::CloseCommand, Way::Escape}) {
         SCOPED_TRACE(static_cast<int>(way));
-        WriteProduct({true, false});
-        Start();
-        HWND welcome = WaitForPage(L"ZylInstallWelcome");
-        ASSERT_TRUE(welcome);
-        testsupport::Click(AcceptLicence(welcome));
-        HWND progressPage = WaitForPage(L"ZylInstallProcess");
+        HWND progressPage = nullptr;
+        StartInstalling({true, false}, progressPage);
         ASSERT_TRUE(progressPage);
         ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
 
@@ -658,6 +661,71 @@ TEST_F(InstallProgram, CancelDuringInstallationRollsBack)
         DeleteFileW(started.c_str());
         DeleteFileW(signal.c_str());
     }
+}
+
+// The progress page is on the screen whole from the start: 100 ms after it
+// opens no row of its picture is black (the page was once shown before it
+// was painted while the work had begun). Cancelled afterwards.
+TEST_F(InstallProgram, ProgressPageIsPaintedBeforeTheWorkStarts)
+{
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        HWND progressPage = nullptr;
+        StartInstalling({true, false}, progressPage);
+        ASSERT_TRUE(progressPage);
+        Sleep(100);
+        RECT picture = {};
+        GetWindowRect(Control(progressPage, L"LabelInstallText"), &picture);
+        MapWindowPoints(nullptr, progressPage, reinterpret_cast<POINT*>(&picture), 2);
+        EXPECT_EQ(std::vector<int>{}, testsupport::BlackRows(progressPage, picture.top));
+
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(started); }, 20000));
+        testsupport::Click(Control(progressPage, L"ButtonClose"));
+        HWND box = WaitForPage(L"ZylInstallMessageBox");
+        ASSERT_TRUE(box);
+        testsupport::Click(Control(box, L"ButtonOk"));
+        Signal();
+        EXPECT_EQ(static_cast<DWORD>(ExitCancelled), ExitCode());
+        DeleteFileW(started.c_str());
+        DeleteFileW(signal.c_str());
+    }
+}
+
+// The percent line and the bar show one figure: read together (the bar
+// before and after the line, unchanged between) at every point of an
+// installation that the page shows.
+TEST_F(InstallProgram, PercentLineAndBarShowTheSameValue)
+{
+    HWND progressPage = nullptr;
+    StartInstalling({}, progressPage);
+    ASSERT_TRUE(progressPage);
+    HWND bar = Control(progressPage, L"Progress");
+    HWND percentLine = Control(progressPage, L"LabelInstallPercent");
+    auto barValue = [&] {
+        DWORD_PTR value = 0;
+        SendMessageTimeoutW(bar, PBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &value);
+        return static_cast<int>(value);
+    };
+    std::map<int, std::wstring> seen;
+    while (WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && IsWindowVisible(progressPage)) {
+        const int before = barValue();
+        const std::wstring line = testsupport::WindowText(percentLine);
+        if (before != barValue() || line.empty() || !IsWindowVisible(progressPage))
+            continue;
+        seen[before] = line;
+    }
+    ASSERT_FALSE(seen.empty());
+    for (const auto& point : seen) {
+        const std::wstring figure = std::to_wstring(point.first) + L"%";
+        EXPECT_TRUE(point.second == FormatSkinText(SkinText(33), figure) ||
+                    point.second == FormatSkinText(SkinText(35), figure))
+            << point.first << " " << testing::PrintToString(point.second);
+    }
+    HWND finish = WaitForPage(L"ZylInstallComplete");
+    ASSERT_TRUE(finish);
+    testsupport::Click(Control(finish, L"ButtonFinishInstall"));
+    EXPECT_EQ(0u, ExitCode());
+    RemoveWithUninstaller();
 }
 
 // Enter on the finish page while the reboot question is up does not run
@@ -724,16 +792,46 @@ TEST_F(InstallProgram, SilentRunWithoutItsSkinFails)
     EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, GetUninstallEntryPath(guid), L"DisplayName"));
 }
 
+// Over an installed product every "install again?" question declined: the
+// finish page says that nothing was installed.
+TEST_F(InstallProgram, FinishPageAfterDecliningEveryComponentSaysNothingWasInstalled)
+{
+    HWND welcome = nullptr;
+    StartOverInstalledProduct(welcome);
+    ASSERT_TRUE(welcome);
+    // The tools (installed again without a question) left out.
+    HWND tree = Control(welcome, L"TreeComponent");
+    const std::vector<testsupport::TreeItem> items = testsupport::TreeItems(tree);
+    ASSERT_EQ(4u, items.size());
+    testsupport::ClickTreeBox(tree, items[3].item);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::TreeItems(tree)[3].stateImage != items[3].stateImage; }));
+    testsupport::Click(AcceptLicence(welcome));
+    int declined = 0;
+    HWND finish = nullptr;
+    while (!finish) {
+        finish = testsupport::WaitForProcessWindow(processId, L"ZylInstallComplete", nullptr, 0);
+        HWND box = testsupport::WaitForProcessWindow(processId, L"ZylInstallMessageBox", nullptr, 0);
+        if (box) {
+            testsupport::Click(Control(box, L"ButtonCancel"));
+            ASSERT_TRUE(testsupport::WaitForWindowGone(box));
+            ++declined;
+        }
+        ASSERT_LT(declined, 10);
+        ASSERT_EQ(WAIT_TIMEOUT, WaitForSingleObject(process.Get(), 20));
+    }
+    EXPECT_GT(declined, 0);
+    EXPECT_EQ(SkinText(224), testsupport::WindowText(Control(finish, L"LabelDone")));
+    EXPECT_EQ(SkinText(225), testsupport::WindowText(Control(finish, L"TextDone")));
+    testsupport::Click(Control(finish, L"ButtonFinishInstall"));
+    EXPECT_EQ(0u, ExitCode());
+}
+
 // Over an installed product the wizard keeps its folder: the path cannot
 // be changed, and the page says why.
 TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
 {
-    WriteProduct();
-    Start(L"/silent");
-    ASSERT_EQ(0u, ExitCode());
-
-    Start();
-    HWND welcome = WaitForPage(L"ZylInstallWelcome");
+    HWND welcome = nullptr;
+    StartOverInstalledProduct(welcome);
     ASSERT_TRUE(welcome);
     HWND path = Control(welcome, L"EditSavePath");
     EXPECT_EQ(AddBackslash(installPath), testsupport::WindowText(path));
@@ -947,6 +1045,8 @@ TEST_F(InstallProgramInput, SilentRunsOnDamagedSkinsInstallOrEndWith3)
         }
     }
     EXPECT_GT(installed, 0);
+}
+
 // A product whose logs are both gone: the uninstaller says so, and quietly
 // takes its registration away at once, so that it leaves Windows' list of
 // programs; what the logs named stays, for nothing tells it is the product's.

@@ -65,12 +65,12 @@ const Window kWindows[] = {
     {L"ZylInstallWelcome.xml",
      {L"ButtonInstall", L"chkSelAll", L"chkApplyAll", L"chkShortCut", L"LabelNeedSpace", L"LabelFreeSpace",
       L"EditSavePath", L"TreeComponent", L"ButtonChoosePath", L"ButtonLicense", L"TextProductInfo", L"ButtonClose",
-      L"ButtonMin"}},
+      L"ButtonMin", L"LabelLicenceHint"}},
     {L"ZylInstallProtocal.xml", {L"LabelTitle", L"RichEditContent", L"ButtonClose"}},
     {L"ZylInstallProcess.xml",
      {L"ZylInstallProcessBack", L"LabelInstallText", L"Progress", L"LabelInstallPercent", L"ButtonMin",
       L"ButtonClose"}},
-    {L"ZylInstallComplete.xml", {L"ButtonFinishInstall", L"ButtonClose", L"ButtonMin"}},
+    {L"ZylInstallComplete.xml", {L"ButtonFinishInstall", L"ButtonClose", L"ButtonMin", L"LabelDone", L"TextDone"}},
     {L"ZylInstallMessageBox.xml", {L"ButtonOk", L"ButtonCancel", L"ButtonClose", L"LabelIcon", L"LabelContent"}},
     {L"ZylUninstallMain.xml",
      {L"OptionSelAll", L"TreeViewUI", L"ButtonClose", L"ButtonCancel", L"ButtonMin", L"ButtonUninstall"}},
@@ -95,13 +95,14 @@ const wchar_t* const kCodePictures[] = {
     L"Ok_normal.png",      L"Ok_hover.png",         L"Ok_click.png",             L"button.png",
     L"blue_checked.png",   L"blue_unchecked.png",   L"blue_halfChecked.png",     L"treeview_a.png",
     L"treeview_b.png",     L"execute_normal.png",   L"execute_hover.png",        L"execute_click.png",
-    L"ZylInstallProcessBack.png",
+    L"ZylInstallProcessBack.png", L"blue_checked_needed.png",
 };
 
 enum class Use {
     // A box or a label: "%s" places filled in order by FillPlaceholders.
     Places,
-    // A printf-style format for one number of megabytes (the space labels).
+    // A printf-style format for one number of megabytes or gigabytes (the
+    // space labels).
     Number,
     // A format of the format library with one text argument (the progress lines).
     OneText,
@@ -132,7 +133,8 @@ const Number kNumbers[] = {
     {53, Use::Places, 0},  {54, Use::Places, 1},  {55, Use::Places, 0},  {56, Use::Places, 0},
     {57, Use::Places, 1},  {58, Use::Places, 1},  {59, Use::Places, 1},  {60, Use::Places, 0},
     {61, Use::Places, 0},  {62, Use::Places, 1},  {63, Use::Places, 1},  {64, Use::Places, 1},
-    {100, Use::Places, 0},
+    {100, Use::Places, 0}, {219, Use::Places, 0}, {220, Use::Places, 0}, {221, Use::Number, 0},
+    {222, Use::Number, 0}, {223, Use::Places, 1}, {224, Use::Places, 0}, {225, Use::Places, 0},
 };
 
 int CountPlaces(const std::wstring& text)

@@ -555,6 +555,46 @@ TEST(SkinWindow, RichEditLoadsRtf)
     EXPECT_TRUE(GetWindowLongW(rich->GetHWND(), GWL_STYLE) & ES_READONLY);
 }
 
+// A document that names only a Latin font: its Chinese words take the
+// control's own font, the rest keeps the document's; a read-only rich edit
+// that has the focus shows no caret.
+TEST(SkinWindow, RichEditGivesEastAsianTextTheControlsFontAndNoCaret)
+{
+    ScratchSkin skin;
+    TestWindow window;
+    ASSERT_NE(nullptr, window.Open());
+    auto* rich = window.m_PaintManager.FindControl<CRichEditUI>(L"Rich");
+    RtfSource source;
+    source.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0 Terms\\par \\uc1\\u35768?\\u21487? here\\par}";
+    EDITSTREAM stream = {};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = ReadRtf;
+    rich->SetReadOnly(true);
+    ASSERT_GT(rich->StreamIn(SF_RTF, stream), 0);
+    LOGFONTW own = {};
+    ASSERT_TRUE(GetObjectW(window.m_PaintManager.GetFont(rich->GetFont()), sizeof own, &own));
+    auto faceAt = [&](LONG from, LONG to) {
+        CHARRANGE range = {from, to};
+        SendMessageW(rich->GetHWND(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        CHARFORMAT2W format = {};
+        format.cbSize = sizeof format;
+        SendMessageW(rich->GetHWND(), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+        return std::wstring(format.szFaceName);
+    };
+    EXPECT_EQ(L"Courier New", faceAt(0, 5));
+    EXPECT_EQ(std::wstring(own.lfFaceName), faceAt(6, 8));
+    EXPECT_EQ(L"Courier New", faceAt(9, 13));
+
+    rich->SetFocus();
+    PumpMessagesUntil([&] { return GetFocus() == rich->GetHWND(); });
+    SendMessageW(rich->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(rich->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(rich->GetHWND(), GetFocus());
+    GUITHREADINFO thread = {sizeof thread};
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &thread));
+    EXPECT_EQ(nullptr, thread.hwndCaret);
+}
+
 TEST(SkinWindow, TheCaptionDragsExceptOverClickableClasses)
 {
     ScratchSkin skin;

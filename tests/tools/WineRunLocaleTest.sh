@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Wine wrapper gives Wine a UTF-8 locale when the environment names none
-# and keeps one the user set. Wine and its server are stand-ins here that
+# and keeps one the user set, and says nothing of its own (no display's lock
+# yet is no news). Wine and its server are stand-ins here that
 # report the locale they were started with.
 # Usage: WineRunLocaleTest.sh <source folder>
 set -uo pipefail
@@ -17,9 +18,13 @@ sed -e "s|@ZYL_WINEPREFIX@|$scratch/prefix|" -e 's|@ZYL_DISPLAY@|999|' "$1/tools
 failures=0
 while IFS='|' read -r environment want; do
   # shellcheck disable=SC2086
-  got=$(env -i PATH="$scratch/bin" $environment "$bash" "$scratch/wine-run.sh" test.exe)
+  got=$(env -i PATH="$scratch/bin" $environment "$bash" "$scratch/wine-run.sh" test.exe 2>"$scratch/stderr")
   if [ "$got" != "$want" ]; then
     printf 'FAIL [%s]: got "%s", want "%s"\n' "$environment" "$got" "$want"
+    failures=$((failures + 1))
+  fi
+  if [ -s "$scratch/stderr" ]; then
+    printf 'FAIL [%s]: the wrapper wrote: %s\n' "$environment" "$(cat "$scratch/stderr")"
     failures=$((failures + 1))
   fi
 done <<'CASES'

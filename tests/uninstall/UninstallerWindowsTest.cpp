@@ -2,10 +2,8 @@
 // outside as a user would: the tree of installed components, a partial
 // removal through the confirmation, the progress and the finish page, and
 // the ways of leaving without removing anything.
-//
-// With ZYL_SCREENSHOT_DIR set (tools/uninstaller-screenshots.sh) the run
-// stops at each page until a screenshot of it has been taken.
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScreenRows.h"
 #include "tests/support/WindowDriver.h"
 #include "tests/toolkit/SkinMutations.h"
 #include "tests/uninstall/ProductFootprint.h"
@@ -23,8 +21,6 @@ namespace {
 using testsupport::Click;
 using testsupport::FindControl;
 using testsupport::PressKey;
-using testsupport::ScreenshotDir;
-using testsupport::Snapshot;
 using testsupport::WaitForProcessWindow;
 using uninstalltest::FootprintOptions;
 using uninstalltest::ProductFootprint;
@@ -54,7 +50,7 @@ protected:
     void Start(bool slowCore = false)
     {
         FootprintOptions options;
-        options.slowCore = slowCore || !ScreenshotDir().empty();
+        options.slowCore = slowCore;
         product = std::make_unique<ProductFootprint>(options);
         product->Install(testsupport::ProgramDir() + L"\\Uninstall.exe",
                          testsupport::ProgramDir() + L"\\ZylInstallRes.zip");
@@ -72,6 +68,20 @@ protected:
             TerminateProcess(process.Get(), 1);
     }
 
+    // The whole removal confirmed, with an uninstall program that takes
+    // a while: the progress page while it runs.
+    void StartSlowRemoval(HWND& progress)
+    {
+        SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
+        Start(true);
+        SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+        ASSERT_FALSE(HasFailure());
+        Click(FindControl(main, L"ButtonUninstall"));
+        HWND confirm = Window(L"ZylUninstallMessageBox");
+        ASSERT_NE(confirm, nullptr);
+        Click(FindControl(confirm, L"ButtonOk"));
+        progress = Window(L"ZylUninstallProcess");
+    }
     HWND Window(const wchar_t* className)
     {
         return WaitForProcessWindow(GetProcessId(process.Get()), className);
@@ -108,19 +118,14 @@ TEST_F(UninstallerWindows, RemovingSomeComponentsKeepsTheRestAndTheUninstaller)
     const UINT half = BoxPicture(tree, suite);
     EXPECT_NE(half, checked);
     EXPECT_NE(half, unchecked);
-    Snapshot(main, L"uninstall-main");
 
     Click(FindControl(main, L"ButtonUninstall"));
     HWND confirm = Window(L"ZylUninstallMessageBox");
     ASSERT_NE(confirm, nullptr);
-    Snapshot(confirm, L"uninstall-confirm");
     // Enter answers 6, which goes on with the removal of some components.
     PressKey(confirm, VK_RETURN);
-    if (!ScreenshotDir().empty())
-        Snapshot(Window(L"ZylUninstallProcess"), L"uninstall-progress");
     HWND finish = Window(L"ZylUninstallComplete");
     ASSERT_NE(finish, nullptr);
-    Snapshot(finish, L"uninstall-finish");
     Click(FindControl(finish, L"ButtonClose"));
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
 
@@ -181,15 +186,8 @@ TEST_F(UninstallerWindows, KeyboardAloneRemovesSomeComponents)
 
 TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
 {
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
-    Start(true);
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
-    ASSERT_FALSE(HasFailure());
-    Click(FindControl(main, L"ButtonUninstall"));
-    HWND confirm = Window(L"ZylUninstallMessageBox");
-    ASSERT_NE(confirm, nullptr);
-    Click(FindControl(confirm, L"ButtonOk"));
-    HWND progress = Window(L"ZylUninstallProcess");
+    HWND progress = nullptr;
+    StartSlowRemoval(progress);
     ASSERT_NE(progress, nullptr);
     // Once the removal runs: the slow uninstall program has started.
     for (int waited = 0; waited < 100 && !testsupport::Exists(product->SlowProgramRecord()); ++waited)
@@ -202,6 +200,25 @@ TEST_F(UninstallerWindows, TheCloseCommandDoesNotCutARemovalShort)
     EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
     EXPECT_TRUE(product->WaitForSelfRemoval(20000));
     EXPECT_EQ(product->Remaining(), std::vector<std::wstring>{});
+}
+
+// The progress page is on the screen whole from the start: 100 ms after it
+// opens, while the removal runs, no row of its picture is black.
+TEST_F(UninstallerWindows, ProgressPageIsPaintedBeforeTheWorkStarts)
+{
+    HWND progress = nullptr;
+    StartSlowRemoval(progress);
+    ASSERT_NE(progress, nullptr);
+    Sleep(100);
+    RECT picture = {};
+    GetWindowRect(FindControl(progress, L"LabelUninstallText"), &picture);
+    MapWindowPoints(nullptr, progress, reinterpret_cast<POINT*>(&picture), 2);
+    EXPECT_EQ(testsupport::BlackRows(progress, picture.top), std::vector<int>{});
+    HWND finish = Window(L"ZylUninstallComplete");
+    ASSERT_NE(finish, nullptr);
+    Click(FindControl(finish, L"ButtonClose"));
+    EXPECT_EQ(ExitCode(), static_cast<DWORD>(UninstallExitNormal));
+    EXPECT_TRUE(product->WaitForSelfRemoval(20000));
 }
 
 // Started the way Windows starts it: Wine's "uninstaller --remove" runs the
