@@ -85,6 +85,10 @@ bool ZylComponentInstaller::DoInstall(std::vector<ExtraShortcut>& extraShortcuts
     }
     CreateCompAlias();
     installLog->Info(L"CreateCompAlias Complete");
+    if (!record.MadeInstallFolder.empty()) {
+        Record(MakePathRecordData(record.MadeInstallFolder), UninstallRecordKind::CreateFolder);
+        log->Save();
+    }
     installDBEngines();
     installLog->Info(L"installDBEngines Complete");
     if (!shellExecuteByXml(ExecuteKind::BeforeInstall)) {

@@ -83,6 +83,8 @@ public:
 
     // Replaces "%OLDVERVALUE%" in execute parameters; set before DoInstall.
     std::wstring oldVersionValue;
+    // The install folder the product made, recorded by DoInstall; set before it.
+    void SetMadeInstallFolder(const std::wstring& folder) { record.MadeInstallFolder = folder; }
 
 private:
     // Path to kind, ordered by code units; a path keeps its first kind.

@@ -158,9 +158,6 @@ public:
     // The install folder, made as the run starts; ends the process with 4
     // when it cannot be made.
     void MakeInstallFolder();
-    // Records the install folder the product made in the node's entry (once
-    // a run), so that the removal of the product takes it away too.
-    void RecordMadeInstallFolder(const ZylInstallNode& node, const std::wstring& folder);
     // The install folder (or a folder around it) that the node's entry
     // records as made, or empty.
     std::wstring RecordedInstallFolder(const ZylInstallNode& node);

@@ -124,8 +124,13 @@ void ZylInstallModel::InstallNode(ZylInstallNode& node, const std::wstring& fold
     if (afresh) {
         installedThisRun.push_back(&node);
     }
+    // The install folder the product made is recorded once, by the first
+    // component of the product's own log.
+    if (!installFolderRecorded && !node.SharedComponent) {
+        installer.SetMadeInstallFolder(madeInstallFolder.empty() ? madeEarlier : madeInstallFolder);
+        installFolderRecorded = true;
+    }
     const bool ok = installer.DoInstall(extraShortcuts);
-    RecordMadeInstallFolder(node, madeInstallFolder.empty() ? madeEarlier : madeInstallFolder);
     if (ok) {
         installedCaptions += node.Caption + L"?";
     }
@@ -155,27 +160,6 @@ std::wstring ZylInstallModel::RecordedInstallFolder(const ZylInstallNode& node)
         }
     }
     return std::wstring();
-}
-
-void ZylInstallModel::RecordMadeInstallFolder(const ZylInstallNode& node, const std::wstring& folder)
-{
-    if (folder.empty() || installFolderRecorded || node.SharedComponent) {
-        return;
-    }
-    ZylUninstallLog* entries = ZylUninstallLogFactory::Instance().GetLog(node.LogPath, config.IniUTF8);
-    if (!entries) {
-        return;
-    }
-    bool isX64 = node.IsX64;
-    const std::wstring entry = entries->FindEntry(NodeIdent(node), node.CompAlias, isX64);
-    if (entry.empty()) {
-        return;
-    }
-    entries->BeginEntry(entry, false);
-    entries->SetValue(MakePathRecordData(folder), UninstallRecordKind::CreateFolder);
-    entries->Save();
-    entries->SyncBackup();
-    installFolderRecorded = true;
 }
 
 void ZylInstallModel::UninstallComponent(const ZylInstallNode& node, const std::wstring& oldVersion, bool withOthers)
