@@ -12,6 +12,8 @@
 #include "common/ZylRegKey.h"
 
 #include <aclapi.h>
+#include <knownfolders.h>
+#include <userenv.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -146,6 +148,94 @@ std::wstring DeferredRemovalRefusal(const std::wstring& folder, std::wstring& re
     if (SameFolder(resolved, GetTempPath()))
         return L"path is the temporary folder";
     return {};
+}
+
+struct LessIgnoringCase {
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return _wcsicmp(a.c_str(), b.c_str()) < 0; }
+};
+
+// True when the path lies inside the folder (both comparable paths).
+bool IsInsideFolder(const std::wstring& path, const std::wstring& folder)
+{
+    return path.size() > folder.size() + 1 && path[folder.size()] == L'\\' &&
+           _wcsnicmp(path.c_str(), folder.c_str(), folder.size()) == 0;
+}
+
+// The path as the known-folder and made-folder tests compare it: resolved,
+// in its long form, without a trailing backslash; empty when it is no full
+// path.
+std::wstring ComparablePath(const std::wstring& path)
+{
+    if (!IsFullPath(path))
+        return {};
+    return RemoveBackslash(LongForm(ResolvedPath(path)));
+}
+
+struct KnownFolders {
+    // Comparable paths, compared without regard to case.
+    std::set<std::wstring, LessIgnoringCase> folders;
+    // The profiles folder, and the current user's per-user folders as
+    // paths inside a profile (such as "Desktop").
+    std::wstring profiles;
+    std::set<std::wstring, LessIgnoringCase> inProfile;
+};
+
+const KnownFolders& GetKnownFolders()
+{
+    static const KnownFolders known = [] {
+        KnownFolders made;
+        const int machineFolders[] = {
+            CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
+            CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86, CSIDL_COMMON_APPDATA,
+            CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_STARTMENU, CSIDL_COMMON_PROGRAMS,
+            CSIDL_COMMON_STARTUP, CSIDL_COMMON_ALTSTARTUP, CSIDL_COMMON_TEMPLATES, CSIDL_COMMON_MUSIC,
+            CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO, CSIDL_COMMON_FAVORITES, CSIDL_COMMON_ADMINTOOLS, CSIDL_FONTS,
+            CSIDL_RESOURCES};
+        const int userFolders[] = {
+            CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_STARTMENU, CSIDL_PROGRAMS, CSIDL_STARTUP, CSIDL_ALTSTARTUP,
+            CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_TEMPLATES, CSIDL_MYMUSIC, CSIDL_MYPICTURES, CSIDL_MYVIDEO,
+            CSIDL_FAVORITES, CSIDL_SENDTO, CSIDL_RECENT, CSIDL_NETHOOD, CSIDL_PRINTHOOD, CSIDL_ADMINTOOLS,
+            CSIDL_CDBURN_AREA, CSIDL_COOKIES, CSIDL_HISTORY, CSIDL_INTERNET_CACHE};
+        auto add = [&made](const std::wstring& path) {
+            const std::wstring comparable = ComparablePath(path);
+            if (!comparable.empty())
+                made.folders.insert(comparable);
+            return comparable;
+        };
+        for (int csidl : machineFolders)
+            add(GetShellFolderPath(csidl, false));
+        for (const std::wstring& path : {GetProgramFilesX86Path(), GetProgramFilesPath(), GetProgramFilesX64Path(),
+                                         GetCommonFilesPath(), GetWindowsPath(), GetSystemPath()})
+            add(path);
+        const std::wstring profile = add(GetShellFolderPath(CSIDL_PROFILE, false));
+        wchar_t buffer[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (GetProfilesDirectoryW(buffer, &size))
+            made.profiles = add(buffer);
+        if (made.profiles.empty() && !profile.empty())
+            made.profiles = add(GetParentPath(profile));
+        auto knownPath = [](REFKNOWNFOLDERID id) {
+            PWSTR found = nullptr;
+            std::wstring path;
+            if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &found)))
+                path = found;
+            CoTaskMemFree(found);
+            return path;
+        };
+        for (REFKNOWNFOLDERID id : {FOLDERID_Public, FOLDERID_PublicDownloads, FOLDERID_UserProfiles})
+            add(knownPath(id));
+        std::vector<std::wstring> userPaths = {knownPath(FOLDERID_Downloads), knownPath(FOLDERID_SavedGames),
+                                               knownPath(FOLDERID_Links), knownPath(FOLDERID_Contacts)};
+        for (int csidl : userFolders)
+            userPaths.push_back(GetShellFolderPath(csidl, false));
+        for (const std::wstring& userPath : userPaths) {
+            const std::wstring path = add(userPath);
+            if (!profile.empty() && IsInsideFolder(path, profile))
+                made.inProfile.insert(path.substr(profile.size() + 1));
+        }
+        return made;
+    }();
+    return known;
 }
 
 // cmd.exe expands "%" in batch files; "%%" stands for one.
@@ -402,6 +492,31 @@ int DecrementSharedDllCount(const std::wstring& path)
     return count;
 }
 
+int GetSharedDllCount(const std::wstring& path, bool view64)
+{
+    ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_READ | (view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY));
+    if (path.empty() || !key.Open(SharedDllsPath(), false) || !key.ValueExists(path))
+        return -1;
+    int count = -1;
+    switch (key.GetValueKind(path)) {
+    case RegValueString:
+        if (!ParseCount(key.GetString(path), count))
+            count = -1;
+        break;
+    case RegValueDword:
+        count = static_cast<int>(key.GetDword(path));
+        break;
+    default:
+        break;
+    }
+    return count;
+}
+
+bool IsSharedDllCounted(const std::wstring& path)
+{
+    return GetSharedDllCount(path, false) > 0 || GetSharedDllCount(path, true) > 0;
+}
+
 bool IsDirectoryEmpty(const std::wstring& folder)
 {
     WIN32_FIND_DATAW data;
@@ -426,13 +541,33 @@ std::wstring GetFirstMissingPath(const std::wstring& path)
     return missing.empty() ? path : missing;
 }
 
+bool IsShellKnownFolder(const std::wstring& folder)
+{
+    const KnownFolders& known = GetKnownFolders();
+    const std::wstring path = ComparablePath(folder);
+    if (path.empty())
+        return false;
+    if (known.folders.count(path))
+        return true;
+    // Another user's profile, or one of its folders: the profiles folder,
+    // a name, then what the current user's folder is in its own profile.
+    if (known.profiles.empty() || !IsInsideFolder(path, known.profiles))
+        return false;
+    const std::wstring inProfiles = path.substr(known.profiles.size() + 1);
+    const std::size_t name = inProfiles.find(L'\\');
+    if (name == std::wstring::npos)
+        return true;
+    return known.inProfile.count(inProfiles.substr(name + 1)) != 0;
+}
+
 // A folder that cannot be removed keeps its parent non-empty, which ends the
-// walk; a root ends it without being touched.
+// walk; a root or a shell known folder ends it without being touched.
 void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& stopAt)
 {
     const std::wstring last = RemoveBackslash(stopAt);
     std::wstring current = RemoveBackslash(folder);
-    while (!IsRootPath(current) && IsDirectory(current) && IsDirectoryEmpty(current)) {
+    while (!IsRootPath(current) && IsDirectory(current) && IsDirectoryEmpty(current) &&
+           !IsShellKnownFolder(current)) {
         if (!RemoveDirectoryW(current.c_str()))
             LogError(SharedConstants::DeleteDirErrorPrefix + current);
         if (!last.empty() && SameFolder(current, last))
@@ -442,6 +577,31 @@ void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& s
             break;
         current = parent;
     }
+}
+
+std::wstring OutermostMadeFolder(const std::wstring& folder, const std::vector<std::wstring>& madeFolders)
+{
+    const std::wstring path = ComparablePath(folder);
+    std::wstring outermost;
+    std::size_t outermostLength = 0;
+    for (const std::wstring& made : madeFolders) {
+        const std::wstring candidate = ComparablePath(made);
+        if (candidate.empty() || IsRootPath(candidate))
+            continue;
+        const bool holds = _wcsicmp(path.c_str(), candidate.c_str()) == 0 || IsInsideFolder(path, candidate);
+        if (holds && (outermost.empty() || candidate.size() < outermostLength)) {
+            outermost = RemoveBackslash(made);
+            outermostLength = candidate.size();
+        }
+    }
+    return outermost;
+}
+
+void RemoveEmptiedFolderWithin(const std::wstring& folder, const std::vector<std::wstring>& madeFolders)
+{
+    const std::wstring top = OutermostMadeFolder(folder, madeFolders);
+    if (!top.empty())
+        RemoveEmptyDirectoryChain(folder, top);
 }
 
 bool DeleteFileAndEmptyParents(const std::wstring& path)

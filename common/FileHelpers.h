@@ -61,6 +61,14 @@ int IncrementSharedDllCount(const std::wstring& path);
 // deleted; -1 when the key or the value is missing.
 int DecrementSharedDllCount(const std::wstring& path);
 
+// The file's shared-DLL count in one registry view (the 32-bit view unless
+// view64), read as DecrementSharedDllCount reads it; -1 when the key or
+// the value is missing or the count cannot be read.
+int GetSharedDllCount(const std::wstring& path, bool view64);
+// True when the file has a count above 0 in either view: some product
+// still uses it.
+bool IsSharedDllCounted(const std::wstring& path);
+
 // True when the folder holds no entry whose name does not begin with a full
 // stop; a folder that cannot be listed (a missing one too) counts as empty.
 bool IsDirectoryEmpty(const std::wstring& folder);
@@ -69,10 +77,26 @@ bool IsDirectoryEmpty(const std::wstring& folder);
 // exist; empty when the path exists, is empty or is a root.
 std::wstring GetFirstMissingPath(const std::wstring& path);
 
+// True for a folder that the shell keeps for the system or for a user, in
+// any spelling of its path: the Windows and system folders, the program-files
+// folders of both views and their common files, ProgramData, the profiles
+// folder, Public and every user's profile, and, of the current user, of all
+// users and of every other profile, the desktop, documents, start menu,
+// programs, startup and application-data folders. Emptied, such a folder
+// still belongs to the system, never to a product.
+bool IsShellKnownFolder(const std::wstring& folder);
+
 // Removes the folder and then each parent while it exists and is empty;
-// a drive or share root is never touched, nor anything above stopAt when
-// one is given.
+// a drive or share root and a shell known folder are never touched, nor
+// anything above stopAt when one is given.
 void RemoveEmptyDirectoryChain(const std::wstring& folder, const std::wstring& stopAt = std::wstring());
+
+// Of the folders an installation made, the outermost that is the folder or
+// holds it; empty when none does.
+std::wstring OutermostMadeFolder(const std::wstring& folder, const std::vector<std::wstring>& madeFolders);
+// RemoveEmptyDirectoryChain up to the outermost made folder that holds the
+// folder: an emptied folder that no made folder holds is left alone.
+void RemoveEmptiedFolderWithin(const std::wstring& folder, const std::vector<std::wstring>& madeFolders);
 
 // Deletes the file, then the folders it leaves empty (never the common
 // desktop). False only when the file exists and cannot be deleted.

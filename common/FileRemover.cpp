@@ -19,6 +19,6 @@ bool FileRemover::Delete(const std::wstring& path)
 void FileRemover::Finish()
 {
     if (deletedInFolder)
-        RemoveEmptiedFolder(folder);
+        RemoveEmptiedFolderWithin(folder, madeFolders);
     deletedInFolder = false;
 }

@@ -1,13 +1,16 @@
 #pragma once
-// Deletes files one after another, as DeleteFileAndEmptyParents does each,
-// but looks at the folders they leave empty once per run of files in the
-// same folder rather than after every file: listing a folder after each of
-// its files would cost time in proportion to the folder's size per file.
+// Deletes files one after another and removes the folders they leave empty
+// within the folders the installation made (RemoveEmptiedFolderWithin),
+// looking at them once per run of files in the same folder rather than
+// after every file: listing a folder after each of its files would cost
+// time in proportion to the folder's size per file.
 #include <string>
+#include <utility>
+#include <vector>
 
 class FileRemover {
 public:
-    FileRemover() = default;
+    explicit FileRemover(std::vector<std::wstring> madeFolders) : madeFolders(std::move(madeFolders)) {}
     FileRemover(const FileRemover&) = delete;
     FileRemover& operator=(const FileRemover&) = delete;
 
@@ -19,6 +22,7 @@ public:
     void Finish();
 
 private:
+    std::vector<std::wstring> madeFolders;
     // The folder of the last file, with its trailing backslash, and whether
     // a file was deleted in it.
     std::wstring folder;

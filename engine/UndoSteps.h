@@ -25,6 +25,22 @@ bool OpenSharedDlls(ZylRegKey& sharedDlls);
 // delete when it names an existing file.
 void RemoveSharedDllAndCollect(ZylRegKey& sharedDlls, const std::wstring& path, std::vector<std::wstring>& files);
 
+// The checks of every record before its undo acts on it: a damaged log, or
+// one an earlier build wrote wrongly, must not name what the removal then
+// deletes. Each gives why the record is refused, empty when it may be used.
+// A path: a full local path (a drive letter, ":" and "\", then names), not
+// a root, no part "." or "..", empty or holding a character that no file
+// name holds (a stream's ":" among them), and no device name (CON, NUL,
+// COM1 ..., with or without an extension).
+std::wstring RecordPathRefusal(const std::wstring& path);
+// A shortcut record: a path as above that names a ".lnk" file.
+std::wstring RecordLinkRefusal(const std::wstring& path);
+// A registry record's key: a key below its root, never the root itself nor
+// the list of Uninstall entries as a whole (in either view).
+std::wstring RecordKeyRefusal(const std::wstring& keyPath);
+// The daily log's warning for a refused record; the removal goes on.
+void LogRefusedRecord(const std::wstring& kind, const std::wstring& data, const std::wstring& reason);
+
 // How a recorded uninstall program is started at removal. A Windows
 // installer package (".msi", any case) is removed by msiexec with "/x",
 // quietly unless its window is shown, never opened (that would install it

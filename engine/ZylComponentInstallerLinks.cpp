@@ -85,9 +85,13 @@ void ZylComponentInstaller::writeIniByXml()
         }
         const std::wstring folder = GetDirectoryPart(item.IniFileName);
         if (!IsDirectory(folder)) {
-            // A folder made for the file is recorded, so that the removal
-            // takes it, and the emptied folders above it, away again.
+            // The folders made for the file are recorded, the outermost
+            // too, so that the removal takes them away again.
+            const std::wstring first = GetFirstMissingPath(RemoveBackslash(folder));
             if (CreateDirectoryTree(folder)) {
+                if (!first.empty() && first != RemoveBackslash(folder)) {
+                    Record(MakePathRecordData(first), UninstallRecordKind::CreateFolder);
+                }
                 Record(MakePathRecordData(RemoveBackslash(folder)), UninstallRecordKind::CreateFolder);
                 recorded = true;
             }

@@ -8,7 +8,7 @@
 void ZylInstallDeleteFileWorker::DoWork()
 {
     try {
-        FileRemover remover;
+        FileRemover remover(madeFolders);
         for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
             if (!remover.Delete(*path)) {
                 MoveFileAside(*path);

@@ -7,8 +7,10 @@
 void ZylInstallDeletePathWorker::DoWork()
 {
     try {
+        std::vector<std::wstring> scope = madeFolders;
+        scope.insert(scope.end(), paths.begin(), paths.end());
         for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
-            RemoveEmptyDirectoryChain(*path, stopAt);
+            RemoveEmptiedFolderWithin(*path, scope);
         }
     } catch (...) {
         GetInstallLog()->WriteWarning(SharedConstants::DeleteFileErrorPrefix);

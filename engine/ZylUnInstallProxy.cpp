@@ -151,6 +151,7 @@ void ZylUnInstallProxy::DoUninstallComponent(const std::wstring& ident, const st
         return;
     }
     Info(L"readSectionKeyValue Finished");
+    madeFolders = FoldersTheInstallationMade(lines);
     BeforeUndo(entry, lines);
     doUnSysEnvs(lines);
     Info(L"doUnSysEnvs Finished");
@@ -203,15 +204,16 @@ void ZylUnInstallProxy::RunWaitedProgram(const std::wstring& program, const std:
     RunWorker(worker);
 }
 
-void ZylUnInstallProxy::RunDeleteFiles(const std::vector<std::wstring>& files)
+void ZylUnInstallProxy::RunDeleteFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& made)
 {
-    ZylInstallDeleteFileWorker worker(files);
+    ZylInstallDeleteFileWorker worker(files, made);
     RunWorker(worker);
 }
 
-void ZylUnInstallProxy::RunDeletePaths(const std::vector<std::wstring>& folders)
+void ZylUnInstallProxy::RunDeletePaths(const std::vector<std::wstring>& folders,
+                                       const std::vector<std::wstring>& made)
 {
-    ZylInstallDeletePathWorker worker(folders);
+    ZylInstallDeletePathWorker worker(folders, made);
     RunWorker(worker);
 }
 
@@ -246,6 +248,11 @@ void ZylUnInstallProxy::doUnWriteINIs(std::vector<std::wstring>& lines)
         WriteIniItem item;
         int made = -1;
         if (!ParseWriteIniRecord(data, item, &made)) {
+            return true;
+        }
+        const std::wstring refusal = RecordPathRefusal(item.IniFileName);
+        if (!refusal.empty()) {
+            LogRefusedRecord(kind, data, refusal);
             return true;
         }
         if (!IsIniFileName(item.IniFileName)) {
@@ -306,7 +313,13 @@ void ZylUnInstallProxy::doDeleteLinkFiles(std::vector<std::wstring>& lines)
         }
         OnRecordHandled();
         PathRecord record;
-        if (ParsePathRecord(data, record)) {
+        if (!ParsePathRecord(data, record)) {
+            return true;
+        }
+        const std::wstring refusal = RecordLinkRefusal(record.path);
+        if (!refusal.empty()) {
+            LogRefusedRecord(kind, data, refusal);
+        } else {
             OSVERSIONINFOEXW version = {};
             if (GetOsVersion(version) && version.dwMajorVersion >= 6) {
                 ShellExecuteW(nullptr, L"TaskbarUnPin", record.path.c_str(), nullptr, nullptr, SW_SHOW);
@@ -328,7 +341,12 @@ void ZylUnInstallProxy::doDeleteRegValues(std::vector<std::wstring>& lines)
         OnRecordHandled();
         RegValueRecord record;
         if (current ? ParseRegValueRecord(data, record) : ParseOldVerRegValueRecord(data, record)) {
-            current ? UndoRegValue(record) : UndoOldVerRegValue(record);
+            const std::wstring refusal = RecordKeyRefusal(record.keyPath);
+            if (!refusal.empty()) {
+                LogRefusedRecord(kind, data, refusal);
+            } else {
+                current ? UndoRegValue(record) : UndoOldVerRegValue(record);
+            }
         }
         return true;
     });
@@ -369,7 +387,12 @@ void ZylUnInstallProxy::doDeleteRegKeys(std::vector<std::wstring>& lines)
         OnRecordHandled();
         RegKeyRecord record;
         if (current ? ParseRegKeyRecord(data, record) : ParseOldVerRegKeyRecord(data, record)) {
-            current ? UndoRegKey(record) : UndoOldVerRegKey(record);
+            const std::wstring refusal = RecordKeyRefusal(record.keyPath);
+            if (!refusal.empty()) {
+                LogRefusedRecord(kind, data, refusal);
+            } else {
+                current ? UndoRegKey(record) : UndoOldVerRegKey(record);
+            }
         }
         return true;
     });
@@ -424,23 +447,37 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
             return false;
         }
         const std::wstring path = UnescapeRecordData(data);
-        if (path.empty() || !FileExists(path)) {
-            RemoveSharedDllValue(sharedDlls, path);
+        const std::wstring refusal = RecordPathRefusal(path);
+        if (!refusal.empty()) {
+            LogRefusedRecord(kind, data, refusal);
             return false;
         }
         const int flags = ParseFileCopyFlags(kind);
+        const bool counted = (flags & UninstallRecordKind::FileShared) != 0;
         if (!(flags & UninstallRecordKind::FileUninstall)) {
             return false;
         }
-        if (!(flags & UninstallRecordKind::FileShared)) {
-            RemoveSharedDllAndCollect(sharedDlls, path, files);
+        // Only a record of a file that the product counted touches its
+        // count: the count of a missing file goes down by the product's one.
+        if (path.empty() || !FileExists(path)) {
+            if (counted) {
+                DecrementSharedDllCount(path);
+            }
+            return false;
+        }
+        if (!counted) {
+            if (IsSharedDllCounted(path)) {
+                GetInstallLog()->WriteInfo(L"file kept, another product counts it: " + path);
+            } else {
+                files.push_back(path);
+            }
         } else {
             DecideSharedFile(sharedDlls, path, files, (flags & UninstallRecordKind::FileDeleteConfirm) != 0);
         }
         return false;
     });
     if (!files.empty()) {
-        RunDeleteFiles(files);
+        RunDeleteFiles(files, madeFolders);
     }
 }
 
@@ -448,11 +485,19 @@ void ZylUnInstallProxy::DecideSharedFile(ZylRegKey& sharedDlls, const std::wstri
                                          std::vector<std::wstring>& files, bool confirm)
 {
     const int count = DecrementSharedDllCount(path);
+    if (count > 0) {
+        return;
+    }
+    // A count of the other registry view is another product's.
+    if (IsSharedDllCounted(path)) {
+        GetInstallLog()->WriteInfo(L"file kept, another product counts it: " + path);
+        return;
+    }
     if (count == -1) {
         if (confirm && !param.silent && ConfirmSharedFileDeletion(path)) {
             RemoveSharedDllAndCollect(sharedDlls, path, files);
         }
-    } else if (count == 0) {
+    } else {
         RemoveSharedDllAndCollect(sharedDlls, path, files);
     }
 }
@@ -466,12 +511,17 @@ void ZylUnInstallProxy::doDeletePaths(std::vector<std::wstring>& lines)
         }
         PathRecord record;
         if (ParsePathRecord(data, record)) {
-            folders.push_back(record.path);
+            const std::wstring refusal = RecordPathRefusal(record.path);
+            if (refusal.empty()) {
+                folders.push_back(record.path);
+            } else {
+                LogRefusedRecord(kind, data, refusal);
+            }
         }
         return true;
     });
     if (!folders.empty()) {
-        RunDeletePaths(folders);
+        RunDeletePaths(folders, madeFolders);
     }
 }
 
@@ -544,6 +594,32 @@ void ZylUnInstallProxy::RemoveProductLinkFile(const std::wstring& productKey)
     }
     RemoveSharedDllValue(link);
     DeleteFileAndEmptyParents(link);
+}
+
+std::vector<std::wstring> ZylUnInstallProxy::FoldersTheInstallationMade(const std::vector<std::wstring>& lines) const
+{
+    std::vector<std::wstring> folders;
+    for (const std::wstring& line : lines) {
+        std::wstring data;
+        std::wstring kind;
+        if (SplitRecordLine(line, data, kind) && IsKind(kind, UninstallRecordKind::CreateFolder) &&
+            RecordPathRefusal(UnescapeRecordData(data)).empty()) {
+            folders.push_back(UnescapeRecordData(data));
+        }
+    }
+    if (!IsSharedComponentsLog(param.logPath)) {
+        folders.push_back(GetDirectoryPart(param.logPath));
+    }
+    if (!param.productKey.empty()) {
+        ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
+        if (key.OpenForRead(UninstallEntryPath(param.productKey))) {
+            const std::wstring installPath = key.GetString(SharedConstants::ValueInstallPath);
+            if (RecordPathRefusal(installPath).empty()) {
+                folders.push_back(installPath);
+            }
+        }
+    }
+    return folders;
 }
 
 bool ZylUnInstallProxy::HasEntry(const std::wstring& entry)

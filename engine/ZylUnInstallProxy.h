@@ -73,11 +73,14 @@ protected:
     // Runs a recorded uninstall program and returns when it has ended.
     // (uninstaller: its own worker)
     virtual void RunWaitedProgram(const std::wstring& program, const std::wstring& parameters, int showCommand);
-    // Deletes the files, from the last to the first. (uninstaller: its own worker)
-    virtual void RunDeleteFiles(const std::vector<std::wstring>& files);
-    // Removes the folders when empty, from the last to the first.
+    // Deletes the files, from the last to the first, and the folders they
+    // leave empty within the folders the installation made. (uninstaller:
+    // its own worker)
+    virtual void RunDeleteFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& made);
+    // Removes the folders when empty, from the last to the first, and their
+    // emptied parents within the folders the installation made.
     // (uninstaller: its own worker)
-    virtual void RunDeletePaths(const std::vector<std::wstring>& folders);
+    virtual void RunDeletePaths(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& made);
     // Question 22 about a shared file that has no count: true for OK.
     virtual bool ConfirmSharedFileDeletion(const std::wstring& path);
 
@@ -110,5 +113,12 @@ private:
     void UndoOldVerRegKey(const RegKeyRecord& record);
     void RunRecordedProgram(const std::wstring& file, const std::wstring& parameters, bool wait, bool showWindow);
     bool HasEntry(const std::wstring& entry);
+    // The folders that the entry's records name as created, the product's
+    // install folder and its information folder: emptied folders are
+    // removed only within them.
+    std::vector<std::wstring> FoldersTheInstallationMade(const std::vector<std::wstring>& lines) const;
+
+    // Of the component being removed (FoldersTheInstallationMade).
+    std::vector<std::wstring> madeFolders;
     void DeleteEmptiedLog();
 };

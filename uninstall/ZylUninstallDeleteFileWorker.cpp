@@ -7,7 +7,7 @@
 void ZylUninstallDeleteFileWorker::DoWork()
 {
     std::shared_ptr<ZylUninstallProgress> progress = ZylUninstallProgress::Instance();
-    FileRemover remover;
+    FileRemover remover(madeFolders);
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
         progress->Step();
         if (!remover.Delete(*path))

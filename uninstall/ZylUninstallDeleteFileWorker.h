@@ -11,9 +11,15 @@
 
 class ZylUninstallDeleteFileWorker : public ZylCommonWorker {
 public:
-    explicit ZylUninstallDeleteFileWorker(std::vector<std::wstring> paths) : paths(std::move(paths)) {}
+    // madeFolders: the folders the installation made, within which emptied
+    // folders are removed.
+    ZylUninstallDeleteFileWorker(std::vector<std::wstring> paths, std::vector<std::wstring> madeFolders)
+        : paths(std::move(paths)), madeFolders(std::move(madeFolders))
+    {
+    }
     void DoWork() override;
 
 private:
     std::vector<std::wstring> paths;
+    std::vector<std::wstring> madeFolders;
 };

@@ -10,9 +10,15 @@
 
 class ZylUninstallDeletePathWorker : public ZylCommonWorker {
 public:
-    explicit ZylUninstallDeletePathWorker(std::vector<std::wstring> paths) : paths(std::move(paths)) {}
+    // madeFolders: further folders the installation made (as the engine's
+    // folder worker takes them).
+    ZylUninstallDeletePathWorker(std::vector<std::wstring> paths, std::vector<std::wstring> madeFolders)
+        : paths(std::move(paths)), madeFolders(std::move(madeFolders))
+    {
+    }
     void DoWork() override;
 
 private:
     std::vector<std::wstring> paths;
+    std::vector<std::wstring> madeFolders;
 };

@@ -68,14 +68,16 @@ void ZylUninstallerProxy::RunWaitedProgram(const std::wstring& program, const st
     RunWorker(worker);
 }
 
-void ZylUninstallerProxy::RunDeleteFiles(const std::vector<std::wstring>& files)
+void ZylUninstallerProxy::RunDeleteFiles(const std::vector<std::wstring>& files,
+                                         const std::vector<std::wstring>& made)
 {
-    ZylUninstallDeleteFileWorker worker(files);
+    ZylUninstallDeleteFileWorker worker(files, made);
     RunWorker(worker);
 }
 
-void ZylUninstallerProxy::RunDeletePaths(const std::vector<std::wstring>& folders)
+void ZylUninstallerProxy::RunDeletePaths(const std::vector<std::wstring>& folders,
+                                         const std::vector<std::wstring>& made)
 {
-    ZylUninstallDeletePathWorker worker(folders);
+    ZylUninstallDeletePathWorker worker(folders, made);
     RunWorker(worker);
 }

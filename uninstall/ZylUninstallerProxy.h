@@ -33,6 +33,6 @@ protected:
     void BeforeUndo(const std::wstring& entry, std::vector<std::wstring>& lines) override;
     void OnRecordHandled() override;
     void RunWaitedProgram(const std::wstring& program, const std::wstring& parameters, int showCommand) override;
-    void RunDeleteFiles(const std::vector<std::wstring>& files) override;
-    void RunDeletePaths(const std::vector<std::wstring>& folders) override;
+    void RunDeleteFiles(const std::vector<std::wstring>& files, const std::vector<std::wstring>& made) override;
+    void RunDeletePaths(const std::vector<std::wstring>& folders, const std::vector<std::wstring>& made) override;
 };

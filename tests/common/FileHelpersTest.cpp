@@ -453,6 +453,101 @@ TEST(RemoveEmptyDirectoryChain, NeverClimbsAboveTheStopFolder)
     EXPECT_TRUE(Exists(scratch.Path()));
 }
 
+std::wstring KnownPath(int csidl)
+{
+    return GetShellFolderPath(csidl, false);
+}
+
+TEST(IsShellKnownFolder, SystemAndUserFoldersInEverySpelling)
+{
+    const std::wstring profile = KnownPath(CSIDL_PROFILE);
+    ASSERT_FALSE(profile.empty());
+    const std::wstring profiles = profile.substr(0, profile.find_last_of(L'\\'));
+    const std::wstring publicDocuments = KnownPath(CSIDL_COMMON_DOCUMENTS);
+    const struct {
+        std::wstring folder;
+        bool known;
+    } cases[] = {
+        {KnownPath(CSIDL_WINDOWS), true},
+        {KnownPath(CSIDL_SYSTEM), true},
+        {GetProgramFilesX86Path(), true},
+        {GetProgramFilesX64Path(), true},
+        {KnownPath(CSIDL_COMMON_APPDATA), true},
+        {publicDocuments, true},
+        {publicDocuments.substr(0, publicDocuments.find_last_of(L'\\')), true},
+        {KnownPath(CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\", true},
+        {KnownPath(CSIDL_COMMON_PROGRAMS), true},
+        {KnownPath(CSIDL_COMMON_STARTUP), true},
+        {KnownPath(CSIDL_DESKTOPDIRECTORY), true},
+        {KnownPath(CSIDL_PERSONAL), true},
+        {KnownPath(CSIDL_PROGRAMS), true},
+        {KnownPath(CSIDL_STARTUP), true},
+        {KnownPath(CSIDL_APPDATA), true},
+        {profile, true},
+        {profiles, true},
+        {profiles + L"\\someoneelse", true},
+        {profiles + L"\\someoneelse" + KnownPath(CSIDL_DESKTOPDIRECTORY).substr(profile.size()), true},
+        {profiles + L"\\someoneelse" + KnownPath(CSIDL_STARTUP).substr(profile.size()), true},
+        {publicDocuments + L"\\..\\Documents", true},
+        {GetShortPath(GetProgramFilesX86Path()), true},
+        {publicDocuments + L"\\Product", false},
+        {GetProgramFilesX86Path() + L"Product", false},
+        {profiles + L"\\someoneelse\\Product", false},
+        {KnownPath(CSIDL_PROGRAMS) + L"\\Group", false},
+        {L"Documents", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsShellKnownFolder(c.folder), c.known) << c.folder;
+    }
+}
+
+TEST(IsShellKnownFolder, AnEmptiedKnownFolderIsNeverRemoved)
+{
+    // A profile folder of another user, made only for the test: its
+    // desktop must stay when its last folder goes.
+    const std::wstring profile = KnownPath(CSIDL_PROFILE);
+    const std::wstring profiles = profile.substr(0, profile.find_last_of(L'\\'));
+    const std::wstring other = profiles + L"\\zyltest-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring desktop = other + KnownPath(CSIDL_DESKTOPDIRECTORY).substr(profile.size());
+    ASSERT_TRUE(CreateDirectoryTree(desktop + L"\\Product"));
+    WriteBytes(desktop + L"\\Product\\app.txt", "a");
+    EXPECT_TRUE(DeleteFileAndEmptyParents(desktop + L"\\Product\\app.txt"));
+    EXPECT_FALSE(Exists(desktop + L"\\Product"));
+    EXPECT_TRUE(IsFolder(desktop));
+    RemoveEmptyDirectoryChain(desktop, profiles);
+    EXPECT_TRUE(IsFolder(desktop));
+    testsupport::RemoveTree(other);
+
+    // One file of a product in the common documents folder.
+    const std::wstring documents = KnownPath(CSIDL_COMMON_DOCUMENTS);
+    const std::wstring file = documents + L"\\zyltest-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    WriteBytes(file, "f");
+    EXPECT_TRUE(DeleteFileAndEmptyParents(file));
+    EXPECT_FALSE(Exists(file));
+    EXPECT_TRUE(IsFolder(documents));
+}
+
+TEST(RemoveEmptiedFolderWithin, GoesNoHigherThanTheFoldersTheInstallationMade)
+{
+    ScratchDir scratch;
+    ASSERT_TRUE(CreateDirectoryTree(scratch / L"user\\Product\\a\\b"));
+    ASSERT_TRUE(CreateDirectoryTree(scratch / L"user\\own\\c"));
+    const std::vector<std::wstring> made = {scratch / L"user\\Product\\a", scratch / L"USER\\product\\"};
+    EXPECT_EQ(OutermostMadeFolder(scratch / L"user\\Product\\a\\b", made), scratch / L"USER\\product");
+    EXPECT_EQ(OutermostMadeFolder(scratch / L"user\\own\\c", made), L"");
+
+    RemoveEmptiedFolderWithin(scratch / L"user\\Product\\a\\b\\", made);
+    EXPECT_FALSE(Exists(scratch / L"user\\Product"));
+    EXPECT_TRUE(IsFolder(scratch / L"user")) << "the folder above the made ones was the user's";
+
+    // A folder that no made folder holds stays, emptied or not.
+    RemoveEmptiedFolderWithin(scratch / L"user\\own\\c", made);
+    EXPECT_TRUE(IsFolder(scratch / L"user\\own\\c"));
+    RemoveEmptiedFolderWithin(scratch / L"user\\own\\c", {});
+    EXPECT_TRUE(IsFolder(scratch / L"user\\own\\c"));
+}
+
 TEST(IsFileInUse, MissingFreeAndHeldFiles)
 {
     ScratchDir scratch;

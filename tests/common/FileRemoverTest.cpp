@@ -28,7 +28,7 @@ TEST(FileRemover, LeavesWhatDeletingEachFileAndItsEmptiedFoldersLeaves)
                                   OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
 
-    FileRemover remover;
+    FileRemover remover({scratch / L"p"});
     // Files of one folder need not come together.
     for (const wchar_t* file : {L"p\\a\\1.txt", L"p\\b\\c\\3.txt", L"p\\a\\2.txt", L"p\\d\\ours.txt"}) {
         EXPECT_TRUE(remover.Delete(scratch / file)) << file;

@@ -372,10 +372,16 @@ TEST_F(InstallWorkers, DeleteFileWorkerDeletesFilesAndTheFoldersTheyLeaveEmpty)
     WriteBytes(dir / L"keep.txt", "stays");
     WriteBytes(dir / L"app\\a.txt", "a");
     WriteBytes(dir / L"app\\sub\\b.txt", "b");
-    ZylInstallDeleteFileWorker worker({dir / L"app\\a.txt", dir / L"app\\sub\\b.txt", dir / L"app\\gone.txt"});
+    ASSERT_TRUE(CreateDirectoryTree(dir / L"user"));
+    WriteBytes(dir / L"user\\c.txt", "c");
+    ZylInstallDeleteFileWorker worker(
+        {dir / L"app\\a.txt", dir / L"app\\sub\\b.txt", dir / L"app\\gone.txt", dir / L"user\\c.txt"},
+        {dir / L"app"});
     EXPECT_EQ(Run(worker), WorkerSucceeded);
     EXPECT_FALSE(Exists(dir / L"app"));
     EXPECT_TRUE(Exists(dir / L"keep.txt"));
+    EXPECT_FALSE(Exists(dir / L"user\\c.txt"));
+    EXPECT_TRUE(Exists(dir / L"user")) << "a folder the installation did not make stays";
 }
 
 TEST_F(InstallWorkers, DeletePathWorkerRemovesOnlyEmptyFolders)
@@ -384,10 +390,12 @@ TEST_F(InstallWorkers, DeletePathWorkerRemovesOnlyEmptyFolders)
     ASSERT_TRUE(CreateDirectoryTree(dir / L"app\\empty\\deeper"));
     ASSERT_TRUE(CreateDirectoryTree(dir / L"data"));
     WriteBytes(dir / L"data\\user.txt", "the user's");
-    ZylInstallDeletePathWorker worker({dir / L"data", dir / L"app\\empty", dir / L"app\\empty\\deeper"});
+    ZylInstallDeletePathWorker worker({dir / L"data", dir / L"app\\empty", dir / L"app\\empty\\deeper"},
+                                      std::vector<std::wstring>{dir / L"app"});
     EXPECT_EQ(Run(worker), WorkerSucceeded);
     EXPECT_FALSE(Exists(dir / L"app"));
     EXPECT_TRUE(Exists(dir / L"data\\user.txt"));
+    EXPECT_TRUE(Exists(dir.Path())) << "above the made folders nothing is removed";
 }
 
 TEST_F(InstallWorkers, XmlUnzipWorkerStopsAtAPackageWithoutXml)

@@ -16,7 +16,10 @@
 #include "common/FileHelpers.h"
 #include "common/PathHelpers.h"
 #include "common/SystemHelpers.h"
+#include "config/ZylUninstallLog.h"
+#include "engine/UninstallRecords.h"
 #include "engine/ZylUnInstallProxy.h"
+#include "tests/support/CapturedLog.h"
 
 #include <boost/algorithm/string/replace.hpp>
 
@@ -95,6 +98,16 @@ public:
         return text;
     }
 
+    // The uninstall log the installation wrote, known once it has run.
+    const std::wstring& LogPath() const { return logPath; }
+    // The daily log from the moment a row starts it until the test ends.
+    CapturedLog& CaptureDailyLog()
+    {
+        dailyLog = std::make_unique<CapturedLog>(dir / L"daily.log");
+        return *dailyLog;
+    }
+    CapturedLog* DailyLog() { return dailyLog.get(); }
+
     void SetVariable(DWORD type, const std::wstring& text) const
     {
         ZylRegKey reg(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
@@ -143,8 +156,8 @@ public:
             text += folder.substr(dir.Path().size()) + L"\\\n";
         }
         for (const std::wstring& file : files) {
-            // The package and the helper's trace are the test's own.
-            if (file.find(dir / L"pkg") == 0 || file == Trace()) {
+            // The package, the helper's trace and the daily log are the test's own.
+            if (file.find(dir / L"pkg") == 0 || file == Trace() || file == dir / L"daily.log") {
                 continue;
             }
             text += file.substr(dir.Path().size()) + L"=" + Utf8ToWide(ReadBytes(file)) + L"\n";
@@ -153,6 +166,9 @@ public:
     }
 
 protected:
+    std::wstring logPath;
+    std::unique_ptr<CapturedLog> dailyLog;
+
     void Run()
     {
         const Row& row = std::get<0>(GetParam());
@@ -174,6 +190,7 @@ protected:
         if (row.changes) {
             EXPECT_NE(before, installed) << "the installation changed nothing";
         }
+        logPath = record.LogPath;
         if (row.later) {
             row.later(*this);
         }
@@ -386,6 +403,110 @@ inline std::vector<Row> Rows()
     }
     rows.push_back({"SharedFileWithoutCountUnconfirmed", SharedGroup(L"<Shared>1</Shared>"), IncludeGroup,
                     PackageFile, loseCount, keptFile});
+    // A file that another product counts, in either registry view, stays
+    // with its count, whether or not the product counted it too.
+    const auto otherProductCounts = [](REGSAM view, DWORD count) {
+        return [view, count](RoundTrip& rt) {
+            ZylRegKey dlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | view);
+            ASSERT_TRUE(dlls.Open(componenttest::SharedDllsKey, true));
+            dlls.SetDword(SharedFile(rt), count);
+        };
+    };
+    const auto keptWithCount = [](REGSAM view, DWORD count) {
+        return [view, count](RoundTrip& rt) {
+            ZylRegKey dlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | view);
+            ASSERT_TRUE(dlls.Open(componenttest::SharedDllsKey, false));
+            EXPECT_EQ(count, dlls.GetDword(SharedFile(rt)));
+            RegDeleteValueW(dlls.key, SharedFile(rt).c_str());
+            rt.TakeFile(SharedFile(rt), "library");
+            RemoveEmptyDirectoryChain(rt.App());
+        };
+    };
+    rows.push_back({"UnsharedFileCountedByAnotherProduct", SharedGroup(L""), IncludeGroup, PackageFile,
+                    otherProductCounts(KEY_WOW64_32KEY, 2), keptWithCount(KEY_WOW64_32KEY, 2)});
+    rows.push_back({"UnsharedFileCountedInThe64BitView", SharedGroup(L""), IncludeGroup, PackageFile,
+                    otherProductCounts(KEY_WOW64_64KEY, 1), keptWithCount(KEY_WOW64_64KEY, 1)});
+    rows.push_back({"SharedFileCountedInThe64BitView", SharedGroup(L"<Shared>1</Shared>"), IncludeGroup, PackageFile,
+                    otherProductCounts(KEY_WOW64_64KEY, 1), keptWithCount(KEY_WOW64_64KEY, 1)});
+    // Records that a damaged log, or one of an earlier build, might hold:
+    // each names something that is not the product's and is skipped with a
+    // line in the daily log, while the product's own records are undone.
+    rows.push_back({"HostileRecordsAreSkipped",
+                    L"<FileGroups><FileGroup ID=\"G\"><TargetDir>{A}</TargetDir></FileGroup></FileGroups>",
+                    IncludeGroup, PackageFile, [](RoundTrip& rt) {
+                        CreateDirectoryTree(rt.Fill(L"{S}\\victims\\empty"));
+                        CreateDirectoryTree(rt.Fill(L"{S}\\victims\\relative"));
+                        for (const wchar_t* name : {L"rel.txt", L"up.txt", L"device.txt", L"notalink.txt", L"up.lnk",
+                                                    L"user.ini"}) {
+                            WriteBytes(rt.Fill(L"{S}\\victims\\") + name, "the user's");
+                        }
+                        // A relative path would be taken from the current folder.
+                        SetCurrentDirectoryW(rt.Fill(L"{S}").c_str());
+                        undotest::SetString(HKEY_LOCAL_MACHINE, undotest::View32, SharedConstants::UninstallKeyPath,
+                                            rt.Fill(L"ZylTestVictim{U}"), L"another product's");
+                        const std::wstring x = L"\x7f";
+                        WriteIniItem ini;
+                        ini.IniFileName = rt.Fill(L"{A}\\..\\victims\\user.ini");
+                        ini.Section = L"S";
+                        ini.Ident = L"K";
+                        ini.Value = L"V";
+                        ini.WritePeriod = L"1";
+                        ini.DeleteWhenUninstall = true;
+                        const std::vector<std::pair<std::wstring, std::wstring>> hostile = {
+                            {L"victims\\rel.txt", L"FileCopy2"},
+                            {rt.Fill(L"{A}\\..\\victims\\up.txt"), L"FileCopy2"},
+                            {rt.Fill(L"\\\\?\\{S}\\victims\\device.txt"), L"FileCopy2"},
+                            {rt.Fill(L"{S}\\victims\\device.txt\\NUL"), L"FileCopy2"},
+                            {rt.Fill(L"{S}").substr(0, 3), L"FileCopy2"},
+                            {rt.Fill(L"{S}\\victims\\notalink.txt"), L"LNK"},
+                            {rt.Fill(L"{A}\\..\\victims\\up.lnk"), L"LNK"},
+                            {rt.Fill(L"{S}\\victims\\.\\empty"), L"CreateFolder"},
+                            {L"victims\\relative", L"CreateFolder"},
+                            {rt.Fill(L"{S}\\victims\\..\\victims\\empty"), L"CreateFolder"},
+                            {MakeWriteIniRecordData(ini), L"WriteINIs"},
+                            {L"HKEY_LOCAL_MACHINE" + x + SharedConstants::UninstallKeyPath + x +
+                                 rt.Fill(L"ZylTestVictim{U}") + x + L"string" + x + L"v",
+                             L"REG"},
+                            {L"HKEY_LOCAL_MACHINE" + x + L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                             L"CreateKey"},
+                            {L"HKEY_CURRENT_USER" + x + L"\\", L"CreateKey"},
+                        };
+                        ZylUninstallLog* log = ZylUninstallLogFactory::Instance().GetLog(rt.LogPath(), false);
+                        ASSERT_TRUE(log);
+                        ASSERT_EQ(1u, log->GetEntries().size());
+                        log->BeginEntry(log->GetEntries()[0], false);
+                        for (const auto& record : hostile) {
+                            log->SetValue(EscapeRecordData(record.first), record.second);
+                        }
+                        log->Save();
+                        rt.CaptureDailyLog();
+                    },
+                    [](RoundTrip& rt) {
+                        SetCurrentDirectoryW(testsupport::ProgramDir().c_str());
+                        const std::wstring text = rt.DailyLog()->Text();
+                        std::size_t skipped = 0;
+                        for (std::size_t at = text.find(L"> record skipped"); at != std::wstring::npos;
+                             at = text.find(L"> record skipped", at + 1)) {
+                            ++skipped;
+                        }
+                        EXPECT_EQ(13u, skipped) << WideToUtf8(text);
+                        EXPECT_NE(std::wstring::npos, text.find(L"Damaged uninstall record skipped")) << "the root key";
+                        for (const wchar_t* name : {L"rel.txt", L"up.txt", L"device.txt", L"notalink.txt", L"up.lnk",
+                                                    L"user.ini"}) {
+                            rt.TakeFile(rt.Fill(L"{S}\\victims\\") + name, "the user's");
+                        }
+                        EXPECT_EQ(L"another product's",
+                                  undotest::GetString(HKEY_LOCAL_MACHINE, undotest::View32,
+                                                      SharedConstants::UninstallKeyPath, rt.Fill(L"ZylTestVictim{U}")));
+                        ZylRegKey uninstall(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS | KEY_WOW64_32KEY);
+                        ASSERT_TRUE(uninstall.Open(SharedConstants::UninstallKeyPath, false));
+                        RegDeleteValueW(uninstall.key, rt.Fill(L"ZylTestVictim{U}").c_str());
+                        ASSERT_TRUE(IsDirectory(rt.Fill(L"{S}\\victims\\empty")));
+                        ASSERT_TRUE(IsDirectory(rt.Fill(L"{S}\\victims\\relative")));
+                        RemoveDirectoryW(rt.Fill(L"{S}\\victims\\empty").c_str());
+                        RemoveDirectoryW(rt.Fill(L"{S}\\victims\\relative").c_str());
+                        RemoveDirectoryW(rt.Fill(L"{S}\\victims").c_str());
+                    }});
     // Folders with a user's file added later.
     rows.push_back({"FoldersWithAUsersFile",
                     L"<FileGroups><FileGroup ID=\"G\"><TargetDir>{A}</TargetDir></FileGroup></FileGroups>",

@@ -16,6 +16,49 @@ namespace {
 
 using namespace undotest;
 
+TEST(RecordChecks, OnlyFullLocalPathsAndKeysBelowARootPass)
+{
+    const struct {
+        const wchar_t* path;
+        bool accepted;
+    } paths[] = {
+        {L"C:\\Program Files (x86)\\Product\\a.txt", true},
+        {L"d:\\Product\\", true},
+        {L"C:\\Product\\CONFIG.SYS", true},
+        {L"C:\\Product\\..\\..\\users\\Public\\x.txt", false},
+        {L"C:\\Product\\.\\a.txt", false},
+        {L"Product\\a.txt", false},
+        {L"\\Product\\a.txt", false},
+        {L"C:Product\\a.txt", false},
+        {L"C:/Product/a.txt", false},
+        {L"C:\\", false},
+        {L"C:", false},
+        {L"", false},
+        {L"\\\\?\\C:\\Product\\a.txt", false},
+        {L"\\\\.\\C:", false},
+        {L"\\\\server\\share\\a.txt", false},
+        {L"C:\\Product\\nul", false},
+        {L"C:\\Product\\COM1.txt", false},
+        {L"C:\\Product\\con .log", false},
+        {L"C:\\Product\\a.txt:stream", false},
+        {L"C:\\Product\\\\a.txt", false},
+        {L"C:\\Product\\a*.txt", false},
+    };
+    for (const auto& c : paths) {
+        EXPECT_EQ(c.accepted, RecordPathRefusal(c.path).empty()) << c.path;
+    }
+    EXPECT_TRUE(RecordLinkRefusal(L"C:\\Menu\\Run.LNK").empty());
+    EXPECT_FALSE(RecordLinkRefusal(L"C:\\Menu\\Run.txt").empty());
+    EXPECT_FALSE(RecordLinkRefusal(L"C:\\Menu\\..\\Run.lnk").empty());
+
+    EXPECT_TRUE(RecordKeyRefusal(L"Software\\Velmsoft\\Product").empty());
+    EXPECT_TRUE(RecordKeyRefusal(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Product}").empty());
+    for (const wchar_t* key : {L"", L"\\", L"software\\microsoft\\windows\\currentversion\\uninstall\\",
+                               L"\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall"}) {
+        EXPECT_FALSE(RecordKeyRefusal(key).empty()) << key;
+    }
+}
+
 TEST(DeleteRegValue, DeletesOnlyInTheWrappersView)
 {
     ScratchRegistry scratch;
