@@ -52,6 +52,12 @@ struct Places {
     std::wstring app;
     // A folder of the user's settings in the common application-data folder.
     std::wstring settings;
+    // Another product's folder among the common files.
+    std::wstring library;
+    // A file the product puts into the common documents, a known folder.
+    std::wstring document;
+    // The shared-DLL counts the rows set, removed with the product.
+    undotest::SharedDllCounts* counts = nullptr;
 };
 
 // One thing on the machine before the product comes.
@@ -59,7 +65,7 @@ struct Condition {
     const char* name;
     // What the product's component adds: include lines, file groups and INI
     // items of its description ({S} the suffix, {SETTINGS} the settings
-    // folder), and the files of its package.
+    // folder, {LIB} the other product's folder), and the files of its package.
     std::wstring includes;
     std::wstring groups;
     std::wstring inis;
@@ -67,6 +73,8 @@ struct Condition {
     std::function<void(const Places&)> prepare;
     // That the installation met it as the row means.
     std::function<void(const Places&)> expectInstalled;
+    // What the snapshots do not see, after the removal.
+    std::function<void(const Places&)> expectRemoved;
 };
 
 void PrintTo(const Condition& condition, std::ostream* os)
@@ -135,6 +143,33 @@ std::vector<Condition> Conditions()
                            WideToUtf8(AddBackslash(at.app)) + "\r\n",
                        ReadBytes(at.settings + L"\\app.ini"));
          }},
+        // The product's copy of a library another product installed and
+        // counted: the same bytes, in a group that does not count it.
+        {"AFileAnotherProductCounts", L"<IncludeFileGroup>G3</IncludeFileGroup>",
+         L"<FileGroup ID=\"G3\"><TargetDir>{LIB}</TargetDir></FileGroup>", L"",
+         [](const Places&) { return std::vector<ziptest::Entry>{ziptest::File("G3/lib.dll", "the shared library")}; },
+         [](const Places& at) {
+             CreateDirectoryTree(at.library);
+             WriteBytes(at.library + L"\\lib.dll", "the shared library");
+             at.counts->Set(at.library + L"\\lib.dll", 1);
+         },
+         [](const Places& at) { EXPECT_EQ(1, undotest::SharedDllCounts::Get(at.library + L"\\lib.dll")); }},
+        {"AnEmptyKnownFolderThatReceivesAFile", L"<IncludeFileGroup>G4</IncludeFileGroup>",
+         L"<FileGroup ID=\"G4\"><TargetDir>%COMMONDOCUMENTS%</TargetDir></FileGroup>", L"",
+         [](const Places& at) {
+             return std::vector<ziptest::Entry>{
+                 ziptest::File("G4/" + WideToUtf8(GetFileNamePart(at.document)), "the product's readme")};
+         },
+         [](const Places& at) {
+             const std::wstring folder = GetDirectoryPart(at.document);
+             CreateDirectoryTree(folder);
+             EXPECT_TRUE(IsDirectoryEmpty(folder)) << "the common documents already hold something";
+         },
+         [](const Places& at) { EXPECT_EQ("the product's readme", ReadBytes(at.document)); },
+         [](const Places& at) {
+             EXPECT_TRUE(IsDirectory(GetDirectoryPart(at.document))) << "the known folder went";
+             EXPECT_FALSE(Exists(at.document));
+         }},
     };
 }
 
@@ -152,6 +187,9 @@ public:
         at_.installPath = GetProgramFilesX86Path() + L"ZylTest-Lived-" + suffix;
         at_.app = at_.installPath + L"\\Core";
         at_.settings = AddBackslash(GetCommonAppDataPath()) + L"ZylTest-Settings-" + suffix;
+        at_.library = AddBackslash(GetCommonFilesPath()) + L"ZylTest-Library-" + suffix;
+        at_.document = AddBackslash(GetCommonDocumentsPath()) + L"ZylTest-readme-" + suffix + L".txt";
+        at_.counts = &counts_;
         group_ = L"ZylTest-" + suffix;
         info_ = GetProgramFilesX86Path() + L"Velmsoft Installation Information\\" + key_;
         startMenu_ = GetShellFolderPath(CSIDL_COMMON_PROGRAMS, false) + L"\\" + group_;
@@ -162,6 +200,8 @@ public:
         undotest::InstalledTraces{at_.suffix, key_, {guid_}, info_, startMenu_, L""}.Remove();
         testsupport::RemoveTree(at_.installPath);
         testsupport::RemoveTree(at_.settings);
+        testsupport::RemoveTree(at_.library);
+        DeleteFileW(at_.document.c_str());
     }
     LivedInProduct(const LivedInProduct&) = delete;
     LivedInProduct& operator=(const LivedInProduct&) = delete;
@@ -196,7 +236,8 @@ private:
                                  L"\r\nDisplayVersion=1.0.0\r\nDebug=1\r\nDefaultApply=1\r\n";
         WriteBytes(product_ / L"Install.ini", "\xEF\xBB\xBF" + WideToUtf8(ini));
         WriteBytes(product_ / L"Files.ini", "[Files]\r\n1=core.zip\r\n");
-        const std::map<std::wstring, std::wstring> values = {{L"{S}", at_.suffix}, {L"{SETTINGS}", at_.settings}};
+        const std::map<std::wstring, std::wstring> values = {
+            {L"{S}", at_.suffix}, {L"{SETTINGS}", at_.settings}, {L"{LIB}", at_.library}};
         const std::wstring xml =
             L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ALL><Variables/><ProductInfo><Version>1.0.0.0</Version>"
             L"<AppName>Lived Core {S}</AppName><GUID>" +
@@ -219,6 +260,7 @@ private:
     }
 
     const Condition& condition_;
+    undotest::SharedDllCounts counts_;
     std::wstring key_;
     std::wstring guid_;
     Places at_;
@@ -249,6 +291,8 @@ TEST_P(LivedInMachineRoundTrip, LeavesWhatWasThereAndTakesAwayWhatIsTheProducts)
              roundtriptest::Differences(before, roundtriptest::TakeSnapshot()), false))
         unexplained += WideToUtf8(line) + "\n";
     EXPECT_EQ("", unexplained);
+    if (condition.expectRemoved)
+        condition.expectRemoved(product.At());
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, LivedInMachineRoundTrip, ::testing::ValuesIn(Conditions()),
