@@ -113,7 +113,11 @@ struct IniText {
         return lines.size();
     }
 
-    std::string Encode(const std::wstring& text) const { return (utf8 ? WideToUtf8(text) : WideToAnsi(text)) + LineEnd(); }
+    // A new line of the file.
+    std::string Encode(const std::wstring& text) const
+    {
+        return (utf8 ? WideToUtf8(text) : WideToAnsi(text)) + LineEnd();
+    }
 };
 
 IniText ReadIniText(const std::wstring& path, bool utf8)

@@ -153,8 +153,9 @@ std::wstring ZylInstallModel::RecordedInstallFolder(const ZylInstallNode& node)
     for (const std::wstring& line : entry.empty() ? std::vector<std::wstring>() : entries->GetEntryLines(entry)) {
         const std::size_t equals = line.find(L'=');
         const std::wstring folder = UnescapeRecordData(line.substr(0, equals));
-        if (equals != std::wstring::npos && EqualsIgnoringCase(line.substr(equals + 1), UninstallRecordKind::CreateFolder) &&
-            folder.size() <= path.size() && EqualsIgnoringCase(folder, path.substr(0, folder.size())) &&
+        const bool made =
+            equals != std::wstring::npos && EqualsIgnoringCase(line.substr(equals + 1), UninstallRecordKind::CreateFolder);
+        if (made && folder.size() <= path.size() && EqualsIgnoringCase(folder, path.substr(0, folder.size())) &&
             (folder.size() == path.size() || path[folder.size()] == L'\\')) {
             return folder;
         }

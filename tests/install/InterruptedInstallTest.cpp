@@ -272,6 +272,23 @@ protected:
         ASSERT_TRUE(testsupport::WaitForWindowGone(box));
     }
 
+    // Presses Install, waits until the run stands at the point (for the
+    // extraction: until it has begun), closes the progress page and
+    // confirms the cancel.
+    void CancelWhileInstalling(HWND welcome, Point point)
+    {
+        testsupport::Click(Control(welcome, L"ButtonInstall"));
+        HWND progressPage = WaitForPage(L"ZylInstallProcess");
+        ASSERT_TRUE(progressPage);
+        if (point == Point::Extraction)
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !CoreExtraction().empty(); }, 20000));
+        else
+            ASSERT_TRUE(ReachPoint(point));
+        testsupport::Click(Control(progressPage, L"ButtonClose"));
+        ConfirmQuestion();
+        ReleaseHolds();
+    }
+
     // What the daily log gained since the size given.
     static std::string LogSince(std::size_t size)
     {
@@ -455,19 +472,9 @@ TEST_F(InterruptedInstall, ACancelAtEachPageAndStepLeavesTheMachineAsBefore)
         }
         case Leave::Extraction:
         case Leave::AfterCoreItems:
-        case Leave::BetweenComponents: {
-            testsupport::Click(Control(welcome, L"ButtonInstall"));
-            HWND progressPage = WaitForPage(L"ZylInstallProcess");
-            ASSERT_TRUE(progressPage);
-            if (row.leave == Leave::Extraction)
-                ASSERT_TRUE(testsupport::WaitUntil([&] { return !CoreExtraction().empty(); }, 20000));
-            else
-                ASSERT_TRUE(ReachPoint(hold));
-            testsupport::Click(Control(progressPage, L"ButtonClose"));
-            ConfirmQuestion();
-            ReleaseHolds();
+        case Leave::BetweenComponents:
+            CancelWhileInstalling(welcome, row.leave == Leave::Extraction ? Point::Extraction : hold);
             break;
-        }
         case Leave::FinishPage: {
             testsupport::Click(Control(welcome, L"ButtonInstall"));
             HWND finish = WaitForPage(L"ZylInstallComplete");
@@ -526,16 +533,7 @@ TEST_F(InterruptedInstall, ACancelledOrKilledRunLeavesNoInstallFolderOfItsOwn)
             HWND welcome = WaitForPage(L"ZylInstallWelcome");
             ASSERT_TRUE(welcome);
             EXPECT_FALSE(Exists(installPath)) << "made before the installation started";
-            testsupport::Click(Control(welcome, L"ButtonInstall"));
-            HWND progressPage = WaitForPage(L"ZylInstallProcess");
-            ASSERT_TRUE(progressPage);
-            if (row.point == Point::Extraction)
-                ASSERT_TRUE(testsupport::WaitUntil([&] { return !CoreExtraction().empty(); }, 20000));
-            else
-                ASSERT_TRUE(ReachPoint(row.point));
-            testsupport::Click(Control(progressPage, L"ButtonClose"));
-            ConfirmQuestion();
-            ReleaseHolds();
+            CancelWhileInstalling(welcome, row.point);
             EXPECT_EQ(static_cast<DWORD>(ExitCancelled), ExitCode());
         }
         EXPECT_FALSE(Exists(installPath));
