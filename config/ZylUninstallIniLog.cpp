@@ -147,6 +147,16 @@ std::wstring CutBeforeFirst(const std::wstring& text, wchar_t c)
     return at == std::wstring::npos ? text : text.substr(0, at);
 }
 
+// The time a file was last written; zero when it cannot be read.
+FILETIME LastWritten(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return FILETIME{};
+    }
+    return data.ftLastWriteTime;
+}
+
 void ReportWriteFailure(const std::wstring& text)
 {
     ::OutputDebugStringW((L"ZylInstall Write ini Error" + text).c_str());
@@ -167,11 +177,19 @@ ZylUninstallIniLog::ZylUninstallIniLog(const std::wstring& path, bool utf8, cons
     if (EqualsIgnoringCase(GetExtension(path), ConfigKeys::IsuExtension + 1)) {
         backupPath_ = ReplaceExtension(path, ConfigKeys::BakExtension);
     }
-    if (FileExists(path_) && Read(path_)) {
-        return;
+    // Saves alternate: a run that ended between two may have its newest
+    // records in the twin only, so the one saved last is read first.
+    const FILETIME fileTime = LastWritten(path_);
+    const FILETIME twinTime = backupPath_.empty() ? FILETIME{} : LastWritten(backupPath_);
+    const bool twinFirst = CompareFileTime(&twinTime, &fileTime) > 0;
+    const std::wstring* order[] = {&path_, &backupPath_};
+    if (twinFirst) {
+        std::swap(order[0], order[1]);
     }
-    if (!backupPath_.empty() && FileExists(backupPath_)) {
-        Read(backupPath_);
+    for (const std::wstring* file : order) {
+        if (!file->empty() && FileExists(*file) && Read(*file)) {
+            return;
+        }
     }
 }
 
@@ -321,20 +339,36 @@ void ZylUninstallIniLog::Save()
 {
     const bool toBackup = alternate_ && !backupPath_.empty();
     const std::wstring& target = toBackup ? backupPath_ : path_;
-    const bool written = utf8_ ? WriteUtf8(target) : WriteLocale(target);
+    const bool written = WriteWhole(target);
     if (written && !backupPath_.empty()) {
         alternate_ = !alternate_;
         // A file without entries does not count as read, so an emptied log
         // would come back as its twin's older entries: empty the twin too.
         if (content_.empty()) {
-            const std::wstring& twin = toBackup ? path_ : backupPath_;
-            if (utf8_) {
-                WriteUtf8(twin);
-            } else {
-                WriteLocale(twin);
-            }
+            WriteWhole(toBackup ? path_ : backupPath_);
         }
     }
+}
+
+bool ZylUninstallIniLog::WriteWhole(const std::wstring& target)
+{
+    if (backupPath_.empty()) {
+        return utf8_ ? WriteUtf8(target) : WriteLocale(target);
+    }
+    // A log is written beside its place and moved there whole: a run killed
+    // while saving leaves the file as its last save made it, so that the
+    // pair always holds one complete copy of every record saved.
+    const std::wstring part = target + L".part";
+    if (!(utf8_ ? WriteUtf8(part) : WriteLocale(part))) {
+        ::DeleteFileW(part.c_str());
+        return false;
+    }
+    if (::MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    ::DeleteFileW(part.c_str());
+    GetInstallLog()->Warning(L"write isu log error: %ls", L"cannot replace the file");
+    return false;
 }
 
 bool ZylUninstallIniLog::WriteUtf8(const std::wstring& target)

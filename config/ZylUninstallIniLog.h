@@ -6,8 +6,9 @@
 //
 // An uninstall log (extension "isu") has a twin, the same path with ".bak"
 // in place of the extension: saves alternate between the file and the twin
-// (first the file), reading falls back to the twin when the file does not
-// parse, and SyncBackup copies the file written last over the other one.
+// (first the file), each written whole beside its place and moved there;
+// reading takes the one saved last, falling back to the other when it does
+// not parse; SyncBackup copies the file written last over the other one.
 // Any other file has no twin: every save writes the file itself.
 #include "config/ZylUninstallLog.h"
 
@@ -29,8 +30,8 @@ const ILocaleTextCodec& AnsiCodePageCodec();
 
 class ZylUninstallIniLog : public ZylUninstallLog {
 public:
-    // Loads the file, or its twin when the file does not read; a log that
-    // reads from neither starts empty.
+    // Loads the one of the file and its twin written last, or the other
+    // when it does not read; a log that reads from neither starts empty.
     ZylUninstallIniLog(const std::wstring& path, bool utf8, const ILocaleTextCodec& codec = AnsiCodePageCodec());
 
     void BeginEntry(const std::wstring& name, bool moveToEnd) override;
@@ -57,6 +58,9 @@ private:
     // Parses the bytes and converts every text with convert.
     bool ReadConverted(const std::string& bytes, std::wstring (*convert)(const std::string&));
     bool ReadLocale(const std::string& bytes, bool opened);
+    // The whole content to the target; a log's file or twin through a
+    // file beside it that replaces it.
+    bool WriteWhole(const std::wstring& target);
     bool WriteUtf8(const std::wstring& target);
     bool WriteLocale(const std::wstring& target);
     const Tree* Entry(const std::wstring& name) const;

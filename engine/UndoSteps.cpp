@@ -86,6 +86,12 @@ std::wstring RecordPathRefusal(const std::wstring& path)
     for (;;) {
         const std::size_t end = rest.find(L'\\', start);
         const std::wstring part = rest.substr(start, end == std::wstring::npos ? end : end - start);
+        // A doubled separator, as a folder variable followed by "\" makes
+        // it, names the same path.
+        if (part.empty() && end != std::wstring::npos) {
+            start = end + 1;
+            continue;
+        }
         if (part == L"." || part == L"..") {
             return L"a \".\" or \"..\" part";
         }

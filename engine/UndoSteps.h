@@ -28,7 +28,8 @@ void RemoveSharedDllAndCollect(ZylRegKey& sharedDlls, const std::wstring& path, 
 // The checks of every record before its undo acts on it: a damaged log, or
 // one an earlier build wrote wrongly, must not name what the removal then
 // deletes. Each gives why the record is refused, empty when it may be used.
-// A path: a full local path (a drive letter, ":" and "\", then names), not
+// A path: a full local path (a drive letter, ":" and "\", then names; a
+// doubled "\" counts as one), not
 // a root, no part "." or "..", empty or holding a character that no file
 // name holds (a stream's ":" among them), and no device name (CON, NUL,
 // COM1 ..., with or without an extension).

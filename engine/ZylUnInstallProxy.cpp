@@ -634,4 +634,7 @@ void ZylUnInstallProxy::DeleteEmptiedLog()
         GetInstallLog()->WriteError(L"delete isu file failure");
     }
     DeleteFileW(ReplaceExtension(param.logPath, L".bak").c_str());
+    // What a save cut short by the end of a run left beside them.
+    DeleteFileW((param.logPath + L".part").c_str());
+    DeleteFileW((ReplaceExtension(param.logPath, L".bak") + L".part").c_str());
 }

@@ -62,10 +62,10 @@ bool StartSelfRemoval(const std::wstring& program, const std::wstring& productKe
     return RunDeferredBatch(lines);
 }
 
-void RemoveSelf(const std::wstring& productKey, bool international)
+void RemoveSelf(const std::wstring& productKey, bool international, int exitCode)
 {
     const std::wstring program = GetModulePath();
     SetFileAttributesW(program.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (StartSelfRemoval(program, productKey, international))
-        std::exit(0);
+        std::exit(exitCode);
 }

@@ -18,8 +18,8 @@ bool BuildSelfRemovalScript(const std::wstring& program, const std::wstring& pro
 bool StartSelfRemoval(const std::wstring& program, const std::wstring& productKey, bool international);
 
 // Clears the running program's read-only, hidden and system marks, starts
-// its removal and ends the process with code 0; returns when the batch
+// its removal and ends the process with the code; returns when the batch
 // file could not be started, so that the caller ends the process itself.
-void RemoveSelf(const std::wstring& productKey, bool international);
+void RemoveSelf(const std::wstring& productKey, bool international, int exitCode = 0);
 
 inline constexpr int SelfRemovalTries = 60;

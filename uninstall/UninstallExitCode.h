@@ -18,4 +18,7 @@ enum UninstallExitCode : int {
     UninstallExitUnknownProduct = 15,
     // Quiet run: a page cannot be created, so the removal cannot run.
     UninstallExitNoWindow = 17,
+    // The product's logs cannot be read: only its registration (the
+    // Uninstall entry, its shortcut, the information folder) was removed.
+    UninstallExitRegistrationOnly = 18,
 };

@@ -88,6 +88,12 @@ public:
     // At exit after a whole removal: the picture, the skin archive, the
     // twin uninstaller and every other file of the product beside it.
     void DeleteOwnFiles();
+    // Whether some component of the logs can be removed.
+    bool HasLoggedComponents() const;
+    // For a product whose logs cannot be read: deletes its shortcut and
+    // Uninstall entry and ends the process, at whose exit the information
+    // folder goes as after a whole removal; exit code 18.
+    void RemoveRegistrationOnly();
 
     // Owned, in tree-building order (the removal runs from the last).
     std::vector<ZylUninstallNode*> nodes;
@@ -110,6 +116,8 @@ public:
     ZylUninstallLog* ownLog = nullptr;
     ZylUninstallLog* sharedLog = nullptr;
     int state = 0;
+    // The process's exit code once the uninstaller has removed itself.
+    int exitCode = 0;
 };
 
 // Whether the program's base name is "unins000", ignoring case.

@@ -35,6 +35,7 @@ constexpr UIMessageId TextNothingChosen = 44;
 constexpr UIMessageId TextRemoveAll = 45;
 constexpr UIMessageId TextProgramInUse = 47;
 constexpr UIMessageId TextRemoveSome = 53;
+constexpr UIMessageId TextLogsMissing = 63;
 
 constexpr int AnswerOk = 1;
 constexpr int AnswerCancel = 2;
@@ -66,6 +67,13 @@ void DeleteFileIfPresent(const std::wstring& path)
 bool ZylUninstallModel::ConfirmUninstall()
 {
     ZylUIMessageProxy* proxy = ZylUIMessageProxy::Instance();
+    if (!HasLoggedComponents()) {
+        // Without its logs nothing of the product can be undone, but its
+        // registration must not stay in the list of programs for ever.
+        if (quiet || proxy->ShowConfirm(TextLogsMissing, {GetDisplayName()}) == AnswerOk)
+            RemoveRegistrationOnly();
+        return false;
+    }
     bool anyChosen = false;
     bool allChosen = true;
     for (ZylUninstallNode* node : nodes) {
@@ -150,6 +158,27 @@ void ZylUninstallModel::DoUninstall()
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     ZylUninstallProgress::Instance()->Notify(true);
     state = 2;
+}
+
+bool ZylUninstallModel::HasLoggedComponents() const
+{
+    for (const ZylUninstallNode* node : nodes) {
+        if (!node->logEntry.empty())
+            return true;
+    }
+    return false;
+}
+
+void ZylUninstallModel::RemoveRegistrationOnly()
+{
+    GetInstallLog()->Warning(L"the uninstall logs of %ls cannot be read: only its registration is removed",
+                             productKey.c_str());
+    DeleteLinkFile(productKey);
+    DeleteUninstallKey(productKey);
+    removeAll = true;
+    state = 2;
+    exitCode = UninstallExitRegistrationOnly;
+    ZylUIMessageProxy::Instance()->Exit(exitCode);
 }
 
 void ZylUninstallModel::SyncHiddenNodes()
@@ -281,7 +310,7 @@ void ZylUninstallModel::OnExit()
     if (!removeAll || state != 2)
         return;
     DeleteOwnFiles();
-    RemoveSelf(productKey, international);
+    RemoveSelf(productKey, international, exitCode);
 }
 
 void ZylUninstallModel::DeleteOwnFiles()

@@ -110,6 +110,71 @@ TEST(ZylUninstallIniLog, SavesAlternateBetweenTheFileAndItsTwin)
     EXPECT_EQ(ReadBytes(dir / L"p.bak"), OneLine("E", "k=3"));
 }
 
+namespace {
+
+void SetWriteTime(const std::wstring& path, ULONGLONG ticks)
+{
+    UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+    ASSERT_TRUE(file);
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &time));
+}
+
+} // namespace
+
+TEST(ZylUninstallIniLog, TheOneSavedLastIsRead)
+{
+    constexpr ULONGLONG older = 130000000000000000ull;
+    constexpr ULONGLONG newer = older + 10000000ull;
+    const struct {
+        const char* name;
+        std::string file;
+        ULONGLONG fileTime;
+        std::string twin;
+        ULONGLONG twinTime;
+        const wchar_t* value;
+    } cases[] = {
+        {"the twin saved last", OneLine("E", "k=1"), older, OneLine("E", "k=2"), newer, L"2"},
+        {"the file saved last", OneLine("E", "k=1"), newer, OneLine("E", "k=2"), older, L"1"},
+        {"saved together", OneLine("E", "k=1"), older, OneLine("E", "k=2"), older, L"1"},
+        {"the twin saved last does not parse", OneLine("E", "k=1"), older, "[E]\r\nk\r\n", newer, L"1"},
+        {"the twin saved last holds no entry", OneLine("E", "k=1"), older, "", newer, L"1"},
+    };
+    for (const auto& c : cases) {
+        for (bool utf8 : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (utf8 ? " utf8" : " ansi"));
+            ScratchDir dir;
+            WriteBytes(dir / L"p.isu", c.file);
+            WriteBytes(dir / L"p.bak", c.twin);
+            SetWriteTime(dir / L"p.isu", c.fileTime);
+            SetWriteTime(dir / L"p.bak", c.twinTime);
+            ZylUninstallIniLog log(dir / L"p.isu", utf8);
+            EXPECT_EQ(c.value, log.GetValue(L"E", L"k", L"none"));
+        }
+    }
+}
+
+TEST(ZylUninstallIniLog, EverySaveReplacesItsFileWhole)
+{
+    ScratchDir dir;
+    // What a save cut short left: it never counts, and the next save of that
+    // file replaces it.
+    WriteBytes(dir / L"p.isu.part", "[E]\r\nk=");
+    ZylUninstallIniLog log(dir / L"p.isu", true);
+    log.BeginEntry(L"E", false);
+    for (int i = 1; i <= 4; ++i) {
+        log.SetValue(L"k" + std::to_wstring(i), L"v");
+        log.Save();
+        ZylUninstallIniLog reread(dir / L"p.isu", true);
+        EXPECT_EQ(static_cast<std::size_t>(i), reread.GetEntryKeys(L"E").size()) << "after save " << i;
+    }
+    EXPECT_FALSE(Exists(dir / L"p.isu.part"));
+    EXPECT_FALSE(Exists(dir / L"p.bak.part"));
+}
+
 TEST(ZylUninstallIniLog, AnEmptiedLogDoesNotReadBackAsItsTwin)
 {
     for (bool utf8 : {true, false}) {
@@ -165,6 +230,8 @@ TEST(ZylUninstallIniLog, ACorruptFileOpensWithItsTwin)
             CapturedLog warnings(dir / L"daily.log");
             WriteBytes(dir / L"p.isu", c.main);
             WriteBytes(dir / L"p.bak", OneLine("Good", "k=v"));
+            // The file saved last is read first, and found damaged.
+            SetWriteTime(dir / L"p.bak", 130000000000000000ull);
             ZylUninstallIniLog log(dir / L"p.isu", utf8);
             EXPECT_EQ(log.GetEntries(), std::vector<std::wstring>{L"Good"});
             // The next save repairs the file itself.

@@ -41,7 +41,7 @@ TEST(RecordChecks, OnlyFullLocalPathsAndKeysBelowARootPass)
         {L"C:\\Product\\COM1.txt", false},
         {L"C:\\Product\\con .log", false},
         {L"C:\\Product\\a.txt:stream", false},
-        {L"C:\\Product\\\\a.txt", false},
+        {L"C:\\Product\\\\a.txt", true},
         {L"C:\\Product\\a*.txt", false},
     };
     for (const auto& c : paths) {

@@ -665,4 +665,30 @@ TEST_F(InstallProgram, SecondRunKeepsTheInstalledFolder)
     EXPECT_EQ(0u, ExitCode());
 }
 
+// A product whose logs are both gone: the uninstaller says so, and quietly
+// takes its registration away at once, so that it leaves Windows' list of
+// programs; what the logs named stays, for nothing tells it is the product's.
+TEST_F(InstallProgram, AProductWithoutItsLogsLeavesTheListOfPrograms)
+{
+    WriteProduct();
+    Start(L"/silent");
+    ASSERT_EQ(0u, ExitCode());
+    const std::wstring entry = GetUninstallEntryPath(guid);
+    const std::wstring link = RegText(View32, HKEY_LOCAL_MACHINE, entry, L"LinkFile");
+    ASSERT_TRUE(Exists(link));
+    const std::wstring log = info + L"\\" + guid + L".isu";
+    ASSERT_TRUE(Exists(log));
+    DeleteFileW(log.c_str());
+    DeleteFileW((info + L"\\" + guid + L".bak").c_str());
+
+    const std::wstring uninstaller = info + L"\\" + guid + L".exe";
+    EXPECT_EQ(18u, testsupport::WaitForExitCode(testsupport::StartProgram(uninstaller, L"/quiet"), 60000));
+    EXPECT_EQ(L"<none>", RegText(View32, HKEY_LOCAL_MACHINE, entry, L"DisplayName"));
+    EXPECT_FALSE(Exists(link));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(info); }, 20000)) << "the information folder stayed";
+    const std::wstring listed = CodePageToWide(OutputOf(L"uninstaller.exe --list"), GetOEMCP());
+    EXPECT_EQ(std::wstring::npos, listed.find(guid)) << testing::PrintToString(listed);
+    EXPECT_EQ("probe readme", ReadBytes(installPath + L"\\Core\\readme.txt"));
+}
+
 } // namespace

@@ -131,7 +131,7 @@ const Number kNumbers[] = {
     {49, Use::OneText, 1}, {50, Use::OneText, 1}, {51, Use::Places, 0},  {52, Use::Places, 0},
     {53, Use::Places, 0},  {54, Use::Places, 1},  {55, Use::Places, 0},  {56, Use::Places, 0},
     {57, Use::Places, 1},  {58, Use::Places, 1},  {59, Use::Places, 1},  {60, Use::Places, 0},
-    {61, Use::Places, 0},  {62, Use::Places, 1},  {100, Use::Places, 0},
+    {61, Use::Places, 0},  {62, Use::Places, 1},  {63, Use::Places, 1},  {100, Use::Places, 0},
 };
 
 int CountPlaces(const std::wstring& text)

@@ -131,6 +131,51 @@ TEST_F(RunTest, ConfirmationTable)
     }
 }
 
+// Logs that cannot be read leave no component to remove: the question says
+// that the record of installed files is missing, and its OK (a quiet run:
+// at once) takes away the registration alone, ending with 18.
+TEST_F(RunTest, WithoutReadableLogsOnlyTheRegistrationGoes)
+{
+    struct Row {
+        const char* what;
+        bool quiet;
+        int answer;
+        int result;
+        bool asked;
+    };
+    const Row rows[] = {
+        {"OK", false, 1, 100 + UninstallExitRegistrationOnly, true},
+        {"Cancel", false, 2, Refused, true},
+        {"quiet", true, 2, 100 + UninstallExitRegistrationOnly, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchProduct entry;
+        entry.SetString(SharedConstants::ValueDisplayName, L"Product Two");
+        ZylUninstallModel fresh;
+        fresh.productKey = entry.Key();
+        fresh.quiet = row.quiet;
+        // A node without a log entry stands only for a level of the tree.
+        fresh.nodes.push_back(new ZylUninstallNode(L"Level", L"Level>", nullptr));
+        controller.boxes.clear();
+        controller.answer = row.answer;
+        int result = 0;
+        try {
+            result = fresh.ConfirmUninstall() ? Confirmed : Refused;
+        } catch (const ExitCalled& exit) {
+            result = 100 + exit.code;
+        }
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(row.result != Refused, !entry.Exists());
+        EXPECT_EQ(row.result != Refused, fresh.GetState() == 2 && fresh.removeAll) << "the uninstaller goes at exit";
+        ASSERT_EQ(controller.boxes.size(), row.asked ? 1u : 0u);
+        if (row.asked) {
+            EXPECT_EQ(controller.boxes[0].id, 63);
+            EXPECT_EQ(controller.boxes[0].args, std::vector<std::wstring>{L"Product Two"});
+        }
+    }
+}
+
 // The in-use test: only another process's hold on a main program counts.
 TEST_F(RunTest, InUseTable)
 {
