@@ -49,19 +49,6 @@ bool IsPlainFolderName(const std::wstring& id)
     return !id.empty() && id != L"." && id != L".." && id.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
-// "a\\b" names the folder "a\b", but its records would not read as plain
-// paths: one backslash each (the leading two of a share kept).
-std::wstring CollapseBackslashes(const std::wstring& path)
-{
-    std::wstring collapsed;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (!(i > 1 && path[i] == L'\\' && path[i - 1] == L'\\')) {
-            collapsed += path[i];
-        }
-    }
-    return collapsed;
-}
-
 // A target list: every ";" separates, empty parts kept.
 std::vector<std::wstring> SplitTargets(const std::wstring& text)
 {
@@ -133,7 +120,6 @@ void ZylComponentInstaller::shellCopyFilesByXml()
             item.TargetDir = AddBackslash(record.InstallPath + record.AppPath);
         } else {
             Expand(item.TargetDir);
-            item.TargetDir = CollapseBackslashes(item.TargetDir);
         }
         GetInstallLog()->Info(L"shell Copy: FileGroup is %ls", id.c_str());
         if (item.SelfUnZip) {
