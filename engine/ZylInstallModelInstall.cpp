@@ -104,7 +104,6 @@ bool ZylInstallModel::Install()
     if (cancelled) {
         RollBack();
     }
-
     DeleteTempFileAfterInstall();
     progress->NotifyFinished();
     return true;
