@@ -1,6 +1,7 @@
 #include "common/ZylRegKey.h"
 
 #include <cwchar>
+#include <utility>
 
 namespace {
 
@@ -388,7 +389,18 @@ LONG ZylRegKey::SetDword(const std::wstring& name, DWORD value)
 
 std::vector<std::wstring> ZylRegKey::GetSubKeyNames() const
 {
-    return SubKeyNamesOf(key);
+    // A key made or deleted meanwhile by another program shifts the
+    // enumeration, which then passes over a key: the list is taken again
+    // until two in a row agree (a few times at most).
+    std::vector<std::wstring> names = SubKeyNamesOf(key);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::vector<std::wstring> again = SubKeyNamesOf(key);
+        if (again == names) {
+            break;
+        }
+        names = std::move(again);
+    }
+    return names;
 }
 
 std::vector<std::wstring> ZylRegKey::GetValueNames() const

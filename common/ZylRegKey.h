@@ -84,7 +84,8 @@ public:
     LONG SetString(const std::wstring& name, const std::wstring& text);
     LONG SetExpandString(const std::wstring& name, const std::wstring& text);
     LONG SetDword(const std::wstring& name, DWORD value);
-    // Names exactly as the enumeration gives them, from position 0 upward.
+    // Names exactly as the enumeration gives them, from position 0 upward;
+    // taken again while keys come and go meanwhile.
     std::vector<std::wstring> GetSubKeyNames() const;
     std::vector<std::wstring> GetValueNames() const;
 

@@ -36,6 +36,9 @@ struct ComponentRecord {
     std::wstring ModuleVersion;
     // Captions installed earlier in this run, each followed by "?" (model).
     std::wstring InstalledCaptions;
+    // The install folder the product made, for the component to record as
+    // its own (model; empty for all components but one).
+    std::wstring MadeInstallFolder;
     bool Hidden = false;
     bool SharedComponent = false;
     bool Needed = false;

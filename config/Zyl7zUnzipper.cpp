@@ -444,6 +444,11 @@ HRESULT Zyl7zUnzipper::OpenItemStream(sevenzip::UInt32 index, sevenzip::ISequent
         lastSeparator == std::wstring::npos ? std::wstring() : targetFolder_ + path.substr(0, lastSeparator);
     itemDiskPath_ = targetFolder_ + path;
     const std::wstring diskPath = itemDiskPath_;
+    if (!itemIsDir_ && keepExistingFiles_ && FileExists(diskPath)) {
+        // No stream: the library skips the item's data.
+        itemDiskPath_.clear();
+        return S_OK;
+    }
 
     // The file calls of the item run on the writer, in the items' order.
     if (itemIsDir_) {

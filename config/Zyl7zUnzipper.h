@@ -60,6 +60,9 @@ public:
     // The sum of the items' sizes.
     std::uint64_t GetTotalSize();
 
+    // Leaves a file that exists already as it is instead of replacing it.
+    void KeepExistingFiles(bool keep) { keepExistingFiles_ = keep; }
+
     // Extracts one item below the folder, which must exist. False when it failed.
     bool ExtractItem(unsigned index, const std::wstring& folder);
     // Extracts every item below the folder, creating it. False when this or
@@ -107,6 +110,7 @@ private:
     I7zUnZipperProgressCallBack* sink_ = nullptr;
     std::wstring targetFolder_;
     bool extractMode_ = false;
+    bool keepExistingFiles_ = false;
 
     // The item being extracted.
     std::wstring itemDiskPath_;

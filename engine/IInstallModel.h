@@ -69,8 +69,10 @@ public:
     virtual void SetUIController(IUIController* controller) = 0;
     // The program the finish page may start; empty when none is configured.
     virtual std::wstring GetMainAppPath() = 0;
-    // Removes the payload folder this process extracted or was handed.
-    virtual void Cleanup() = 0;
+    // Removes the payload folder this process extracted or was handed. A
+    // run that ends (with the exit code) after it began to change the
+    // machine and before its finishing steps were done is rolled back first.
+    virtual void Cleanup(int exitCode = 0) = 0;
     // Returns only when the Windows version and bitness are accepted.
     virtual void CheckSystem() = 0;
     virtual InstallState GetState() = 0;

@@ -189,11 +189,12 @@ std::wstring MakeExecuteRecordData(const std::wstring& file, const std::wstring&
     return EscapeRecordData(file + s + parameters + s + Flag(wait) + s + Flag(show));
 }
 
-std::wstring MakeWriteIniRecordData(const WriteIniItem& item)
+std::wstring MakeWriteIniRecordData(const WriteIniItem& item, IniValueMade made)
 {
     const wchar_t s = RecordFieldSeparator;
     return EscapeRecordData(item.IniFileName + s + item.Section + s + item.Ident + s + item.Value + s +
-                            item.WritePeriod + s + Flag(item.DeleteWhenUninstall));
+                            item.WritePeriod + s + Flag(item.DeleteWhenUninstall) + s +
+                            std::to_wstring(static_cast<int>(made)));
 }
 
 std::wstring MakeEnvironmentRecordData(const std::wstring& name, const std::wstring& value, bool deleteWhenUninstall)
@@ -215,7 +216,7 @@ bool ParseEnvironmentRecord(const std::wstring& data, EnvironmentItem& item)
     return true;
 }
 
-bool ParseWriteIniRecord(const std::wstring& data, WriteIniItem& item)
+bool ParseWriteIniRecord(const std::wstring& data, WriteIniItem& item, int* made)
 {
     const std::vector<std::wstring> fields = SplitDecoded(data, RecordFieldSeparator);
     if (fields.size() < 6) {
@@ -228,6 +229,10 @@ bool ParseWriteIniRecord(const std::wstring& data, WriteIniItem& item)
     item.Value = fields[3];
     item.WritePeriod = fields[4];
     item.DeleteWhenUninstall = fields[5] == L"1";
+    if (made) {
+        const std::wstring& field = fields.size() > 6 ? fields[6] : std::wstring();
+        *made = field.size() == 1 && field[0] >= L'0' && field[0] <= L'3' ? field[0] - L'0' : -1;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 // path) is reported as a warning in the daily log and parsed as a failure:
 // the caller skips it.
 #include "config/ComponentItems.h"
+#include "engine/IniFileValue.h"
 
 #include <windows.h>
 
@@ -88,8 +89,10 @@ std::wstring MakeRegValueRecordData(const RegValueRecord& record);
 std::wstring MakeRegLineRecordData(const std::wstring& line, RecordView view);
 // file 0x01 parameters 0x01 wait 0x01 show (flags as 0 or 1).
 std::wstring MakeExecuteRecordData(const std::wstring& file, const std::wstring& parameters, bool wait, bool show);
-// file 0x01 section 0x01 ident 0x01 value 0x01 WritePeriod 0x01 DeleteWhenUninstall.
-std::wstring MakeWriteIniRecordData(const WriteIniItem& item);
+// file 0x01 section 0x01 ident 0x01 value 0x01 WritePeriod 0x01 DeleteWhenUninstall
+// 0x01 what the write made in the file (the number of an IniValueMade; an
+// older installer made the whole file anew).
+std::wstring MakeWriteIniRecordData(const WriteIniItem& item, IniValueMade made = IniValueMade::File);
 // name 0x01 value 0x01 DeleteWhenUninstall.
 std::wstring MakeEnvironmentRecordData(const std::wstring& name, const std::wstring& value, bool deleteWhenUninstall);
 
@@ -98,8 +101,9 @@ std::wstring MakeEnvironmentRecordData(const std::wstring& name, const std::wstr
 // value and DeleteWhenUninstall (set only by "1").
 bool ParseEnvironmentRecord(const std::wstring& data, EnvironmentItem& item);
 // "WriteINIs": at least 6 fields; fills IniFileName,
-// Section, Ident, Value, WritePeriod and DeleteWhenUninstall.
-bool ParseWriteIniRecord(const std::wstring& data, WriteIniItem& item);
+// Section, Ident, Value, WritePeriod and DeleteWhenUninstall, and made with
+// the seventh field, or -1 when the record has none (an older installer's).
+bool ParseWriteIniRecord(const std::wstring& data, WriteIniItem& item, int* made = nullptr);
 // "Execute": exactly 4 fields ("Uninstall Execute Param Error" otherwise);
 // every "%OLDVERVALUE%" (any case) in the parameters becomes
 // oldVersionValue; Wait and ShowWindow set only by "1".

@@ -23,6 +23,8 @@ struct UnzipJob {
     int range = 0;
     int offset = 0;
     std::wstring progressKey;
+    // File mode: false keeps the files that exist already.
+    bool overwrite = true;
 };
 
 // A file group's files to copy into one target folder.

@@ -124,6 +124,7 @@ void ZylComponentInstaller::CreateCompAlias()
     currentEntry = MakeAliasPath(record, std::wstring());
     log->BeginEntry(currentEntry, true);
     if (log->IsXmlFormat()) {
+        RecordMadeInstallFolder();
         log->Save();
         return;
     }
@@ -137,7 +138,15 @@ void ZylComponentInstaller::CreateCompAlias()
         log->SetValue(record.CompAlias, treePart + marker);
         record.TreePath = record.CompAlias + L">";
     }
+    RecordMadeInstallFolder();
     log->Save();
+}
+
+void ZylComponentInstaller::RecordMadeInstallFolder()
+{
+    if (!record.MadeInstallFolder.empty()) {
+        Record(MakePathRecordData(record.MadeInstallFolder), UninstallRecordKind::CreateFolder);
+    }
 }
 
 void ZylComponentInstaller::MakeEngineCommand(const std::wstring& driverPath, const std::wstring& name,

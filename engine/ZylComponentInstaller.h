@@ -45,6 +45,9 @@ public:
 
     // The steps of DoInstall.
     void CreateCompAlias();
+    // Records the install folder the product made, when this component is
+    // the one to record it.
+    void RecordMadeInstallFolder();
     void installDBEngines();
     void RecordUninstallExecutes();
     void shellCopyFilesByXml();
@@ -83,6 +86,9 @@ public:
 
     // Replaces "%OLDVERVALUE%" in execute parameters; set before DoInstall.
     std::wstring oldVersionValue;
+    // The install folder the product made, recorded with the component's
+    // entry as DoInstall makes it; set before DoInstall.
+    void SetMadeInstallFolder(const std::wstring& folder) { record.MadeInstallFolder = folder; }
 
 private:
     // Path to kind, ordered by code units; a path keeps its first kind.

@@ -291,7 +291,12 @@ void ZylComponentInstaller::CopyFileGroup(const FileGroupItem& item, const std::
     }
     std::vector<std::wstring> destinations;
     for (const std::wstring& source : sources) {
-        destinations.push_back(targetRoot + source.substr(item.SourceFolder.size()));
+        const std::wstring destination = targetRoot + source.substr(item.SourceFolder.size());
+        // A file the group keeps is not ours: the removal must leave it (a
+        // record of an earlier installation of this entry stays as it is).
+        if (item.OverWrite == 1 || !FileExists(destination)) {
+            destinations.push_back(destination);
+        }
     }
     WriteRecordSet(records, destinations, item);
 
@@ -401,7 +406,8 @@ void ZylComponentInstaller::OpenSelfUnZipFile(const FileGroupItem& item)
                 const std::wstring itemPath = unzipper.GetItemPath(i);
                 if (!IsSafeArchiveItemPath(itemPath)) {
                     unsafeItem = itemPath;
-                } else if (!unzipper.IsItemDir(i)) {
+                } else if (!unzipper.IsItemDir(i) && (item.OverWrite == 1 || !FileExists(root + itemPath))) {
+                    // A file the group keeps is not ours, as in a copy.
                     files.push_back(root + itemPath);
                 }
             }
@@ -438,6 +444,7 @@ void ZylComponentInstaller::OpenSelfUnZipFile(const FileGroupItem& item)
         job.range = weight;
         job.offset = fileCount;
         job.progressKey = record.TreePath;
+        job.overwrite = item.OverWrite == 1;
         ZylInstallUnZipWorker worker(job);
         RunWorker(worker);
         const int code = proxy->GetResultCode();

@@ -95,10 +95,14 @@ void ZylComponentInstaller::writeIniByXml()
             stopped = true;
             return;
         }
-        if (item.WritePeriod == kWriteAtInstall) {
-            RewriteIniFileValue(item.IniFileName, item.Section, item.Ident, item.Value, record.IniUTF8);
+        // What the write adds to the file is what its removal may take away.
+        IniValueMade made = IniValueMade::Nothing;
+        if (IsIniFileName(item.IniFileName)) {
+            made = item.WritePeriod == kWriteAtInstall
+                       ? SetIniFileValue(item.IniFileName, item.Section, item.Ident, item.Value, record.IniUTF8)
+                       : ProbeIniFileValue(item.IniFileName, item.Section, item.Ident, record.IniUTF8);
         }
-        Record(MakeWriteIniRecordData(item), UninstallRecordKind::WriteInis);
+        Record(MakeWriteIniRecordData(item, made), UninstallRecordKind::WriteInis);
         recorded = true;
     });
     if (recorded) {

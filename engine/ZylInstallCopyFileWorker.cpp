@@ -40,8 +40,15 @@ int ZylInstallCopyFileWorker::Copy(std::vector<std::wstring>& args)
                 continue;
             }
             DeleteFileW(target.c_str());
-            if (!CopyFileWithRetry(source, target, true) && !CopyFileWithRetry(source, target, true)) {
+            // Only a target still there is in use and is moved aside; after
+            // any other failure (a full drive) the part written is ours.
+            const bool inUse = FileExists(target);
+            if (!CopyFileWithRetry(source, target, inUse) && !CopyFileWithRetry(source, target, inUse)) {
                 const DWORD error = GetLastError();
+                if (!inUse) {
+                    DeleteFileW(target.c_str());
+                    SetLastError(error);
+                }
                 GetInstallLog()->WriteError(SharedConstants::CopyFileErrorPrefix + target);
                 args = FailureArgs(target, error);
                 return kCopyFailed;

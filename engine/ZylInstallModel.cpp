@@ -78,8 +78,17 @@ void ZylInstallModel::SetUIController(IUIController* controller)
     ZylUIMessageProxy::Instance()->SetController(controller);
 }
 
-void ZylInstallModel::Cleanup()
+void ZylInstallModel::Cleanup(int exitCode)
 {
+    RemoveCheckedFolder();
+    const bool running = state == InstallState::Extracting || state == InstallState::Installing;
+    if (running && !rolledBack && !registered) {
+        GetInstallLog()->Warning(L"the installation ended with exit code %d before it was finished: rolling back",
+                                 exitCode);
+        rollbackDecided = true;
+        RollBack();
+        GetInstallLog()->Warning(L"the installation was rolled back");
+    }
     DeleteTempFileAfterInstall();
     // A run that ends without installing leaves no information folder of
     // its own making: an empty one goes, with the folders made for it.

@@ -59,7 +59,7 @@ public:
     // application-data folder is touched: never one the user named. A run
     // that ends while its packages lie extracted hands their folder to
     // removal.
-    void Cleanup() override;
+    void Cleanup(int exitCode = 0) override;
     void CheckSystem() override;
     InstallState GetState() override { return state; }
     bool DefinesDesktopShortcut() override;
@@ -135,6 +135,15 @@ public:
     // end the process otherwise.
     void CheckMainAppInUse(const ZylInstallNode& node);
     void CheckRegisteredAppInUse(const ZylInstallNode& node);
+    // Removes the folders that the checks made for the install path.
+    void RemoveCheckedFolder();
+    struct CheckedFolderRemoval {
+        explicit CheckedFolderRemoval(ZylInstallModel& owner) : model(owner) {}
+        ~CheckedFolderRemoval() { model.RemoveCheckedFolder(); }
+        CheckedFolderRemoval(const CheckedFolderRemoval&) = delete;
+        CheckedFolderRemoval& operator=(const CheckedFolderRemoval&) = delete;
+        ZylInstallModel& model;
+    };
 
     // ---- The install run ---------------------------------------------------
     void ExtractAllPackages();
@@ -148,6 +157,12 @@ public:
     void InstallCheckedNodes();
     void DeleteTempFileAfterInstall();
     void RollBack();
+    // The install folder, made as the run starts; ends the process with 4
+    // when it cannot be made.
+    void MakeInstallFolder();
+    // The install folder (or a folder around it) that the node's entry
+    // records as made, or empty.
+    std::wstring RecordedInstallFolder(const ZylInstallNode& node);
 
     // ---- One component -----------------------------------------------------
     void InstallNode(ZylInstallNode& node, const std::wstring& folder);
@@ -157,12 +172,22 @@ public:
     void UninstallComponent(const ZylInstallNode& node, const std::wstring& oldVersion, bool withOthers = true);
 
     // ---- Finishing ---------------------------------------------------------
+    // Ends the process with 4 when the uninstaller cannot be deployed or
+    // the entry cannot be written.
     void WriteUninstallInfo(const std::wstring& sourceFolder, const std::wstring& targetPath);
+    // Removes what was deployed (unless an earlier installation had it) and
+    // ends the process with 4; the exit rolls the run back.
+    [[noreturn]] void FailFinish(const std::wstring& uninstaller, const std::wstring& skin);
     void RunAfterInstall(const InstallConfig& settings);
     void CreateExtraShortcuts();
 
     bool cancelled = false;
     bool rollbackDecided = false;
+    // The run's changes were rolled back, or made removable by the
+    // finishing steps: an exit takes nothing back any more.
+    bool rolledBack = false;
+    bool registered = false;
+    bool installFolderRecorded = false;
     bool rebootNeeded = false;
     bool createExtraShortcuts = false;
     int progressStep = 0;
@@ -175,6 +200,10 @@ public:
     // when the information folder was there before.
     std::wstring madeInfoFolder;
     std::wstring installPath;
+    // The outermost folder the checks made for the install path, until they
+    // remove it again; the outermost one the run made, until it ends.
+    std::wstring checkedFolder;
+    std::wstring madeInstallFolder;
     std::wstring extractPath;
     std::wstring tempFolder;
     std::wstring installedCaptions;

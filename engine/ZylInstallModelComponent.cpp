@@ -3,6 +3,7 @@
 // installation and the usage records.
 #include "engine/ZylInstallModel.h"
 
+#include "common/PathHelpers.h"
 #include "common/SharedConstants.h"
 #include "common/StringHelpers.h"
 #include "common/ZylInstallCmdParse.h"
@@ -11,9 +12,11 @@
 #include "common/ZylUIMessageProxy.h"
 #include "config/ComponentRecord.h"
 #include "config/InstalledProduct.h"
+#include "config/ZylUninstallLog.h"
 #include "config/ZylUninstallLogFactory.h"
 #include "engine/InstallMessages.h"
 #include "engine/NodeUsageRecords.h"
+#include "engine/UninstallRecords.h"
 #include "engine/VersionDecision.h"
 #include "engine/ZylComponentInstaller.h"
 #include "engine/UninstallParam.h"
@@ -92,6 +95,8 @@ void ZylInstallModel::InstallNode(ZylInstallNode& node, const std::wstring& fold
         return;
     }
     const bool removed = action == VersionAction::RemoveThenInstall;
+    // The install folder an earlier run made stays recorded as the product's.
+    const std::wstring madeEarlier = removed ? RecordedInstallFolder(node) : std::wstring();
     if (removed) {
         UninstallComponent(node, oldVersion);
     }
@@ -115,10 +120,17 @@ void ZylInstallModel::InstallNode(ZylInstallNode& node, const std::wstring& fold
         afresh = std::find(names.begin(), names.end(), name) == names.end();
     }
 
-    const bool ok = installer.DoInstall(extraShortcuts);
+    // Before it starts: a run that ends inside it takes it back too.
     if (afresh) {
         installedThisRun.push_back(&node);
     }
+    // The install folder the product made is recorded once, by the first
+    // component of the product's own log.
+    if (!installFolderRecorded && !node.SharedComponent) {
+        installer.SetMadeInstallFolder(madeInstallFolder.empty() ? madeEarlier : madeInstallFolder);
+        installFolderRecorded = true;
+    }
+    const bool ok = installer.DoInstall(extraShortcuts);
     if (ok) {
         installedCaptions += node.Caption + L"?";
     }
@@ -127,6 +139,28 @@ void ZylInstallModel::InstallNode(ZylInstallNode& node, const std::wstring& fold
         WriteReplacedVersionRecord(node, logged);
     }
     WriteNodeInstallRecord(node);
+}
+
+std::wstring ZylInstallModel::RecordedInstallFolder(const ZylInstallNode& node)
+{
+    ZylUninstallLog* entries = ZylUninstallLogFactory::Instance().GetLog(node.LogPath, config.IniUTF8);
+    if (!entries || node.SharedComponent) {
+        return std::wstring();
+    }
+    bool isX64 = node.IsX64;
+    const std::wstring entry = entries->FindEntry(NodeIdent(node), node.CompAlias, isX64);
+    const std::wstring path = RemoveBackslash(installPath);
+    for (const std::wstring& line : entry.empty() ? std::vector<std::wstring>() : entries->GetEntryLines(entry)) {
+        const std::size_t equals = line.find(L'=');
+        const std::wstring folder = UnescapeRecordData(line.substr(0, equals));
+        const bool made =
+            equals != std::wstring::npos && EqualsIgnoringCase(line.substr(equals + 1), UninstallRecordKind::CreateFolder);
+        if (made && folder.size() <= path.size() && EqualsIgnoringCase(folder, path.substr(0, folder.size())) &&
+            (folder.size() == path.size() || path[folder.size()] == L'\\')) {
+            return folder;
+        }
+    }
+    return std::wstring();
 }
 
 void ZylInstallModel::UninstallComponent(const ZylInstallNode& node, const std::wstring& oldVersion, bool withOthers)

@@ -33,12 +33,12 @@ const wchar_t kLinkExtension[] = L".lnk";
 constexpr DWORD kRebootReason = SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_RECONFIG;
 
 // Copies over a target that may be read-only from an earlier installation.
-void Deploy(const std::wstring& source, const std::wstring& target)
+bool Deploy(const std::wstring& source, const std::wstring& target)
 {
     if (FileExists(target)) {
         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
-    CopyFileWithRetry(source, target, true);
+    return CopyFileWithRetry(source, target, true);
 }
 
 // Deletes the shortcut that the entry's "LinkFile" names.
@@ -85,6 +85,7 @@ void ZylInstallModel::Finish()
 {
     const std::wstring source = extractPath.empty() ? GetModuleDirectory() : AddBackslash(extractPath);
     WriteUninstallInfo(source, installPath);
+    registered = true;
     RunAfterInstall(config);
     if (createExtraShortcuts) {
         CreateExtraShortcuts();
@@ -113,10 +114,12 @@ void ZylInstallModel::Finish()
 void ZylInstallModel::WriteUninstallInfo(const std::wstring& sourceFolder, const std::wstring& targetPath)
 {
     const std::wstring uninstaller = infoFolder + config.ProjectGUID + L".exe";
-    Deploy(sourceFolder + SharedConstants::UninstallerPackageFile, uninstaller);
     // The skin the windows were drawn from, under the same name.
     const std::wstring skin = GetSkinArchiveName(config);
-    Deploy(sourceFolder + skin, infoFolder + skin);
+    if (!Deploy(sourceFolder + SharedConstants::UninstallerPackageFile, uninstaller) ||
+        !Deploy(sourceFolder + skin, infoFolder + skin)) {
+        FailFinish(uninstaller, infoFolder + skin);
+    }
 
     PathVariableContext context;
     context.x64 = config.IsX64;
@@ -161,10 +164,26 @@ void ZylInstallModel::WriteUninstallInfo(const std::wstring& sourceFolder, const
             entry.Write(key);
         } else {
             GetInstallLog()->Error(L"cannot write the Uninstall entry %s", entryPath.c_str());
+            FailFinish(uninstaller, infoFolder + skin);
         }
     }
 
     CreateLink(uninstaller, link, uninstaller, L"", infoFolder, config.ProjectName);
+}
+
+void ZylInstallModel::FailFinish(const std::wstring& uninstaller, const std::wstring& skin)
+{
+    // Without its uninstaller and its entry the product could never be
+    // removed: the run is taken back instead (on the way out).
+    GetInstallLog()->WriteError(L"the uninstaller cannot be deployed into " + infoFolder);
+    if (!config.InstallPathFixed) {
+        DeleteFileW(uninstaller.c_str());
+        DeleteFileW(skin.c_str());
+    }
+    if (!ZylInstallCmdParse::Instance()->IsSilent()) {
+        ZylUIMessageProxy::Instance()->ShowInfo(InstallMessage::FolderNotCreated, {infoFolder});
+    }
+    ZylUIMessageProxy::Instance()->Exit(ExitFolderFailed);
 }
 
 void ZylInstallModel::RunAfterInstall(const InstallConfig& settings)

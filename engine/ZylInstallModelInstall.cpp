@@ -89,6 +89,7 @@ bool ZylInstallModel::Install()
 
     log->Info(L"start Extract All ZylIP File");
     state = InstallState::Extracting;
+    MakeInstallFolder();
     ExtractAllPackages();
 
     state = InstallState::Installing;
@@ -270,9 +271,26 @@ void ZylInstallModel::DeleteTempFileAfterInstall()
     tempFolderRemoved = DeleteDirectoriesDeferred({tempFolder}) == 1;
 }
 
+void ZylInstallModel::MakeInstallFolder()
+{
+    if (installPath.empty()) {
+        return;
+    }
+    madeInstallFolder = GetFirstMissingPath(RemoveBackslash(installPath));
+    if (CreateDirectoryTree(installPath)) {
+        return;
+    }
+    if (!IsSilent()) {
+        ZylUIMessageProxy::Instance()->ShowInfo(InstallMessage::FolderNotCreated, {installPath});
+    }
+    GetInstallLog()->WriteError(SharedConstants::CreateDirErrorPrefix + installPath);
+    FailInstall(ExitFolderFailed);
+}
+
 void ZylInstallModel::RollBack()
 {
     GetInstallLog()->Info(L"Before RollBack");
+    rolledBack = true;
     // A product installed before keeps what it had; of a new one, only the
     // components this run installed go, the last first.
     if (!config.InstallPathFixed) {
@@ -289,6 +307,10 @@ void ZylInstallModel::RollBack()
         // temporary folder that holds it.
         ZylInstallDeletePathWorker worker(folders, tempFolder);
         RunWorker(worker);
+    }
+    // The install folder goes when nothing else came into it meanwhile.
+    if (!madeInstallFolder.empty()) {
+        RemoveEmptyDirectoryChain(RemoveBackslash(installPath), madeInstallFolder);
     }
 }
 

@@ -128,6 +128,14 @@ std::wstring ZylInstallModel::GetDefaultInstallPath()
     return installPath;
 }
 
+void ZylInstallModel::RemoveCheckedFolder()
+{
+    if (!checkedFolder.empty()) {
+        RemoveEmptyDirectoryChain(RemoveBackslash(installPath), checkedFolder);
+        checkedFolder.clear();
+    }
+}
+
 bool ZylInstallModel::CheckBeforeInstall()
 {
     const bool silent = IsSilent();
@@ -173,6 +181,11 @@ bool ZylInstallModel::CheckBeforeInstall()
         }
     }
 
+    // The folder is made here only to be measured, and goes again before
+    // the answer: the installation makes it when it starts, and a run that
+    // never starts leaves nothing.
+    checkedFolder = GetFirstMissingPath(RemoveBackslash(installPath));
+    const CheckedFolderRemoval removal(*this);
     if (!CreateDirectoryTree(installPath)) {
         log->Warning(L"Install Path create Error");
         if (silent) {

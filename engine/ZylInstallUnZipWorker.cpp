@@ -24,7 +24,8 @@ void ZylInstallUnZipWorker::DoWork()
 int ZylInstallUnZipWorker::Extract(std::vector<std::wstring>& args)
 {
     try {
-        return Is7zFile(job.archivePath) ? Extract7z(args) : ExtractZip();
+        // Only the library's reader can leave existing files alone.
+        return Is7zFile(job.archivePath) || !job.overwrite ? Extract7z(args) : ExtractZip();
     } catch (const ZylInstallException& error) {
         args = ErrorArgsOf(error);
         return ErrorNumberOf(error);
@@ -39,6 +40,7 @@ int ZylInstallUnZipWorker::Extract7z(std::vector<std::wstring>& args)
 {
     Zyl7zUnzipper unzipper(job.libraryFolder);
     unzipper.Open(job.archivePath);
+    unzipper.KeepExistingFiles(!job.overwrite);
     if (unzipper.ExtractAll(job.targetFolder, this)) {
         return WorkerSucceeded;
     }

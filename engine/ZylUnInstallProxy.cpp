@@ -85,6 +85,27 @@ std::vector<std::wstring> SplitIdents(const std::wstring& text)
     }
 }
 
+// Takes away what the item's write made, and nothing the file held
+// before: the file only when the write made it. A record of an older
+// installer does not say: its value goes, and the file once nothing else
+// is left in it.
+void TakeBackIniValue(const WriteIniItem& item, int made, bool utf8)
+{
+    switch (made) {
+    case static_cast<int>(IniValueMade::Nothing):
+        return;
+    case static_cast<int>(IniValueMade::File):
+        DeleteFileW(item.IniFileName.c_str());
+        return;
+    default:
+        RemoveIniFileValue(item.IniFileName, item.Section, item.Ident, made != static_cast<int>(IniValueMade::Key),
+                           utf8);
+    }
+    if (made < 0 && IsIniFileEmpty(item.IniFileName, utf8)) {
+        DeleteFileW(item.IniFileName.c_str());
+    }
+}
+
 } // namespace
 
 ZylUnInstallProxy::ZylUnInstallProxy(const UninstallParam& value)
@@ -225,7 +246,8 @@ void ZylUnInstallProxy::doUnWriteINIs(std::vector<std::wstring>& lines)
         }
         OnRecordHandled();
         WriteIniItem item;
-        if (!ParseWriteIniRecord(data, item)) {
+        int made = -1;
+        if (!ParseWriteIniRecord(data, item, &made)) {
             return true;
         }
         const std::wstring refusal = RecordPathRefusal(item.IniFileName);
@@ -240,10 +262,10 @@ void ZylUnInstallProxy::doUnWriteINIs(std::vector<std::wstring>& lines)
             return true;
         }
         if (item.WritePeriod == L"0") {
-            RewriteIniFileValue(item.IniFileName, item.Section, item.Ident, item.Value, param.utf8);
+            SetIniFileValue(item.IniFileName, item.Section, item.Ident, item.Value, param.utf8);
         }
         if (item.DeleteWhenUninstall && FileExists(item.IniFileName)) {
-            DeleteFileW(item.IniFileName.c_str());
+            TakeBackIniValue(item, made, param.utf8);
         }
         return true;
     });

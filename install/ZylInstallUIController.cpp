@@ -38,6 +38,6 @@ int ZylInstallUIController::ShowCheckRunConfirm(UIMessageId id, const std::vecto
 void ZylInstallUIController::Exit(int code)
 {
     ReleaseSkin();
-    GetInstallModel()->Cleanup();
+    GetInstallModel()->Cleanup(code);
     EndProcess(code);
 }

@@ -80,7 +80,12 @@ TEST_F(FileGroups, CopyTable)
         ASSERT_TRUE(Install(record));
         EXPECT_EQ(ReadBytes(App(L"a.txt")), row.aText);
         // Every file of a group is recorded before its copy starts.
-        std::vector<std::wstring> recorded = {App(L"a.txt"), App(L"sub\\b.txt")};
+        // A file the group keeps is not the product's: it is not recorded.
+        const bool kept = row.existing && std::wstring(row.overWrite) != L"1";
+        std::vector<std::wstring> recorded = {App(L"sub\\b.txt")};
+        if (!kept) {
+            recorded.insert(recorded.begin(), App(L"a.txt"));
+        }
         if (!row.failed) {
             recorded.push_back(dir / L"Other\\c.txt");
         }
@@ -381,6 +386,35 @@ TEST_F(PackedGroups, UnpacksIntoEveryTarget)
     EXPECT_EQ(ReadBytes(dir / L"B\\docs\\r.txt"), "packed");
     EXPECT_EQ(Records(record, L"FileCopy2"), (std::vector<std::wstring>{dir / L"A\\docs\\r.txt", dir / L"B\\docs\\r.txt"}));
     EXPECT_EQ(Records(record, L"CreateFolder"), (std::vector<std::wstring>{dir / L"A", dir / L"B"}));
+}
+
+TEST_F(PackedGroups, AFileTheGroupKeepsIsNeitherReplacedNorRecorded)
+{
+    struct Row {
+        const wchar_t* overWrite;
+        std::string left;
+        bool recorded;
+    };
+    const Row rows[] = {{L"0", "the user's", false}, {L"2", "the user's", false}, {L"1", "packed", true}};
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "overwrite " << row.overWrite);
+        const std::wstring target = dir / (L"Keep" + std::to_wstring(++n));
+        ComponentRecord record = MakeRecord();
+        record.LogPath = dir / (L"info\keep" + std::to_wstring(n) + L".isu");
+        record.IncludeFileGroup = {L"P1"};
+        LoadPackage(record, L"<FileGroups><FileGroup ID=\"P1\"><TargetDir>" + target +
+                                L"</TargetDir><OverWrite>" + row.overWrite +
+                                L"</OverWrite><SelfUnZip>1</SelfUnZip></FileGroup></FileGroups>");
+        CreateDirectoryTree(dir / L"pkg\\P1");
+        WriteBytes(dir / L"pkg\\P1\\P1.zyl7z", sevenziptest::BuildSingleFile7z("packed", L"r.txt"));
+        CreateDirectoryTree(target);
+        WriteBytes(target + L"\\r.txt", "the user's");
+        ASSERT_TRUE(Install(record));
+        EXPECT_EQ(ReadBytes(target + L"\\r.txt"), row.left);
+        EXPECT_EQ(Records(record, L"FileCopy2"),
+                  row.recorded ? std::vector<std::wstring>{target + L"\\r.txt"} : std::vector<std::wstring>{});
+    }
 }
 
 TEST_F(PackedGroups, AnItemNameLeavingTheTargetFailsTheGroupBeforeAnythingIsRecorded)

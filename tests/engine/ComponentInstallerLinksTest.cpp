@@ -142,21 +142,24 @@ TEST_F(ComponentInstallerTest, IniWritesTable)
     SetCurrentDirectoryW(dir.Path().c_str());
     ASSERT_TRUE(Install(record));
 
-    // Both values of this run, nothing the file held before.
-    EXPECT_EQ(ReadBytes(cfg + L"\\a.ini"), "[Main]\r\nFirst=1\r\nSecond=x=2\r\n");
+    // Both values of this run, beside everything the file held before.
+    EXPECT_EQ(ReadBytes(cfg + L"\\a.ini"), "[Old]\r\nx=1\r\n[Main]\r\nFirst=1\r\nSecond=x=2\r\n");
+    EXPECT_FALSE(Exists(cfg + L"\\a.bak"));
     EXPECT_EQ(ReadBytes(cfg + L"\\b.ini"), "[B]\r\nkeep=1\r\n");
     EXPECT_EQ(ReadBytes(cfg + L"\\c.cfg"), "the user's settings");
     EXPECT_EQ(ReadBytes(dir / L"new\\deep\\d.ini"), "[D]\r\nk=Maker Tools\r\n");
     EXPECT_FALSE(Exists(dir / L"loose.ini"));
     EXPECT_NE(captured.Text().find(L"INI item without folder skipped: loose.ini"), std::wstring::npos);
-    const std::wstring tail = std::wstring(1, F) + L"1";
+    // The last field tells what the write made: 3 the file, 2 the
+    // section, 1 the key, 0 nothing (a later write, or no INI file).
+    const auto tail = [](const wchar_t* made) { return std::wstring(1, F) + L"1" + F + made; };
     EXPECT_EQ(Records(record, L"WriteINIs"),
-              (std::vector<std::wstring>{cfg + L"\\a.ini" + F + L"Main" + F + L"First" + F + L"1" + F + L"1" + tail,
-                                         cfg + L"\\a.ini" + F + L"Main" + F + L"Second" + F + L"x=2" + F + L"1" + tail,
-                                         cfg + L"\\b.ini" + F + L"B" + F + L"later" + F + L"0" + F + L"0" + tail,
-                                         cfg + L"\\c.cfg" + F + L"C" + F + L"k" + F + L"v" + F + L"1" + tail,
-                                         dir / L"new\\deep\\d.ini" + F + L"D" + F + L"k" + F + L"Maker Tools" + F +
-                                             L"1" + tail}));
+              (std::vector<std::wstring>{
+                  cfg + L"\\a.ini" + F + L"Main" + F + L"First" + F + L"1" + F + L"1" + tail(L"2"),
+                  cfg + L"\\a.ini" + F + L"Main" + F + L"Second" + F + L"x=2" + F + L"1" + tail(L"1"),
+                  cfg + L"\\b.ini" + F + L"B" + F + L"later" + F + L"0" + F + L"0" + tail(L"1"),
+                  cfg + L"\\c.cfg" + F + L"C" + F + L"k" + F + L"v" + F + L"1" + tail(L"0"),
+                  dir / L"new\\deep\\d.ini" + F + L"D" + F + L"k" + F + L"Maker Tools" + F + L"1" + tail(L"3")}));
 }
 
 TEST_F(ComponentInstallerTest, TwoIniWritesToOneIsuFileBothLandInTheFileItself)
@@ -168,6 +171,7 @@ TEST_F(ComponentInstallerTest, TwoIniWritesToOneIsuFileBothLandInTheFileItself)
                             WriteIni(L"I2", dir / L"s.isu", L"S", L"Second", L"2", L"1") + L"</WriteINIs>");
     ASSERT_TRUE(Install(record));
     EXPECT_EQ(ReadBytes(dir / L"s.isu"), "[S]\r\nFirst=1\r\nSecond=2\r\n");
+    EXPECT_FALSE(Exists(dir / L"s.bak")) << "no twin beside a file that is not one of our logs";
 }
 
 TEST_F(ComponentInstallerTest, AnIniFolderThatCannotBeMadeEndsTheStep)

@@ -93,10 +93,15 @@ TEST(UninstallRecords, EveryBuilderEscapesEqualsAndItsParserGivesTheFieldsBack)
     EXPECT_TRUE(run.Wait);
     EXPECT_FALSE(run.ShowWindow);
 
-    const std::wstring ini = MakeWriteIniRecordData(MakeIniItem(L"C:\\a.ini", L"x=1", L"0", true));
-    EXPECT_EQ(ini, L"C:\\a.ini\x01Main\x01Key\x01x" + Eq + L"1\x01" L"0\x01" L"1");
+    const std::wstring ini = MakeWriteIniRecordData(MakeIniItem(L"C:\\a.ini", L"x=1", L"0", true), IniValueMade::Key);
+    EXPECT_EQ(ini, L"C:\\a.ini\x01Main\x01Key\x01x" + Eq + L"1\x01" L"0\x01" L"1\x01" L"1");
     WriteIniItem iniRead;
-    ASSERT_TRUE(ParseWriteIniRecord(ini, iniRead));
+    int made = -1;
+    ASSERT_TRUE(ParseWriteIniRecord(ini, iniRead, &made));
+    EXPECT_EQ(made, static_cast<int>(IniValueMade::Key));
+    // A record of an older installer has six fields and does not say.
+    ASSERT_TRUE(ParseWriteIniRecord(ini.substr(0, ini.rfind(L'\x01')), iniRead, &made));
+    EXPECT_EQ(made, -1);
     EXPECT_EQ(iniRead.IniFileName, L"C:\\a.ini");
     EXPECT_EQ(iniRead.Section, L"Main");
     EXPECT_EQ(iniRead.Ident, L"Key");

@@ -192,4 +192,16 @@ TEST_F(FinishTest, RebootIsOfferedOnlyInInteractiveRuns)
     EXPECT_EQ(InstallState::Finished, model.GetState());
 }
 
+
+TEST_F(FinishTest, AnUninstallerThatCannotBeDeployedEndsTheRunWith4AndLeavesNothingDeployed)
+{
+    // Without its skin the uninstaller could not remove the product.
+    DeleteFileW((source / L"ProbeSkin.zip").c_str());
+    EXPECT_EQ(4, ExitCodeOf([&] { model.Finish(); }));
+    EXPECT_FALSE(Exists(info / (model.config.ProjectGUID + L".exe")));
+    EXPECT_FALSE(Exists(info / L"ProbeSkin.zip"));
+    EXPECT_EQ(L"<missing>", Text(L"DisplayName"));
+    EXPECT_NE(InstallState::Finished, model.GetState());
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "common/ZylInstallCmdParse.h"
 #include "common/ZylInstallProgress.h"
 #include "tests/engine/UndoTestSupport.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/FakeUIController.h"
 #include "tests/support/MessageWindow.h"
 #include "tests/support/TestSupport.h"
@@ -170,6 +171,44 @@ TEST_F(InstallStepsTest, RollBackRemovesOnlyWhatThisRunInstalled)
     // further.
     EXPECT_FALSE(Exists(model.tempFolder));
     EXPECT_TRUE(Exists(scratch.Path()));
+}
+
+TEST_F(InstallStepsTest, AnExitBeforeTheProductIsRegisteredRollsTheRunBack)
+{
+    struct Row {
+        const char* what;
+        InstallState state;
+        bool registered;
+        bool rolledBack;
+    };
+    const Row rows[] = {
+        {"a failure while installing", InstallState::Installing, false, true},
+        {"a failure while extracting", InstallState::Extracting, false, true},
+        {"an exit before the run", InstallState::Idle, false, false},
+        {"an exit once the finishing steps registered the product", InstallState::Installing, true, false},
+        {"an exit after the finishing steps", InstallState::Finished, true, false},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::wstring folder = scratch / (L"app" + std::to_wstring(++n));
+        const std::wstring tree = L"Suite>Fresh" + std::to_wstring(n) + L">";
+        CreateDirectoryTree(folder);
+        AddEntry(tree, folder + L"\\files");
+        model.installedThisRun = {&AddNode(tree)};
+        model.installPath = folder + L"\\";
+        model.madeInstallFolder = folder;
+        model.state = row.state;
+        model.registered = row.registered;
+        model.rolledBack = false;
+        CapturedLog captured(scratch / (L"daily" + std::to_wstring(n) + L".txt"));
+        model.Cleanup(12);
+        EXPECT_EQ(!row.rolledBack, Exists(folder + L"\\files"));
+        EXPECT_EQ(!row.rolledBack, Exists(folder)) << "the install folder the run made";
+        const std::wstring text = captured.Text();
+        EXPECT_EQ(row.rolledBack, text.find(L"ended with exit code 12 before it was finished") != std::wstring::npos);
+        EXPECT_EQ(row.rolledBack, text.find(L"the installation was rolled back") != std::wstring::npos);
+    }
 }
 
 TEST_F(InstallStepsTest, RollBackLeavesAProductInstalledBefore)

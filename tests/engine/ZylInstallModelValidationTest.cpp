@@ -228,13 +228,25 @@ TEST_F(ValidationTest, RelativePathIsNotCreatedAnywhere)
     EXPECT_FALSE(Exists(scratch / L"Product"));
 }
 
-TEST_F(ValidationTest, PathIsTrimmedAndCreated)
+TEST_F(ValidationTest, PathIsTrimmedAndTheFoldersMadeToCheckItGoAgain)
 {
-    AddNode(L"Main");
+    // The installation makes the folder when it starts; checks that pass
+    // or fail leave nothing behind, a folder that was there stays.
+    ZylInstallNode& node = AddNode(L"Main");
     model.installPath = L"  " + (scratch / L"Deep\\App") + L" \t";
     EXPECT_TRUE(model.CheckBeforeInstall());
     EXPECT_EQ(scratch / L"Deep\\App", model.installPath);
-    EXPECT_TRUE(testsupport::Exists(scratch / L"Deep\\App"));
+    EXPECT_FALSE(testsupport::Exists(scratch / L"Deep"));
+
+    node.SetChecked(false);
+    EXPECT_FALSE(model.CheckBeforeInstall());
+    EXPECT_FALSE(testsupport::Exists(scratch / L"Deep"));
+
+    node.SetChecked(true);
+    CreateDirectoryW((scratch / L"Deep").c_str(), nullptr);
+    EXPECT_TRUE(model.CheckBeforeInstall());
+    EXPECT_TRUE(testsupport::Exists(scratch / L"Deep"));
+    EXPECT_FALSE(testsupport::Exists(scratch / L"Deep\\App"));
 }
 
 TEST_F(ValidationTest, PathThatCannotBeCreatedEndsASilentRunWith4)

@@ -654,7 +654,13 @@ TEST_F(UnInstallProxyTest, IniWritesTable)
         const wchar_t* period;
         bool deleteFlag;
         const char* after;  // nullptr: no file
+        // What the installation's write made; -1: a record of an older
+        // installer, which does not say.
+        int made = static_cast<int>(IniValueMade::File);
     };
+    const int section = static_cast<int>(IniValueMade::Section);
+    const int key = static_cast<int>(IniValueMade::Key);
+    const int nothing = static_cast<int>(IniValueMade::Nothing);
     const Row rows[] = {
         {L"period 1 stays", L"a.ini", "[s]\r\nk=installed\r\n", L"1", false, "[s]\r\nk=installed\r\n"},
         {L"period 1 deleted", L"b.ini", "[s]\r\nk=installed\r\n", L"1", true, nullptr},
@@ -662,6 +668,17 @@ TEST_F(UnInstallProxyTest, IniWritesTable)
         {L"period 0 written then deleted", L"d.ini", nullptr, L"0", true, nullptr},
         {L"another extension is never deleted", L"e.cfg", "user's", L"0", true, "user's"},
         {L"nor when written at installation", L"f.txt", "user's", L"1", true, "user's"},
+        {L"a section made in the user's file goes, the rest stays", L"g.ini",
+         "; the user's\r\n[u]\r\nName=Bob\r\n[s]\r\nk=v\r\n", L"1", true, "; the user's\r\n[u]\r\nName=Bob\r\n",
+         section},
+        {L"a key made in the user's section goes, the section stays", L"h.ini", "[s]\r\nmine=1\r\nk=v\r\n\r\n[t]\r\n",
+         L"1", true, "[s]\r\nmine=1\r\n\r\n[t]\r\n", key},
+        {L"a key that was there stays", L"i.ini", "[s]\r\nk=v\r\n", L"1", true, "[s]\r\nk=v\r\n", nothing},
+        {L"period 0 in the user's file: written, then taken back", L"j.ini", "[u]\n Name = Bob\n", L"0", true,
+         "[u]\n Name = Bob\n", section},
+        {L"older record: its value goes, the user's rest stays", L"l.ini", "[u]\r\nName=Bob\r\n[s]\r\nk=v\r\n", L"1",
+         true, "[u]\r\nName=Bob\r\n", -1},
+        {L"older record: a file left empty goes", L"m.ini", "[s]\r\nk=v\r\n", L"1", true, nullptr, -1},
     };
     for (const Row& row : rows) {
         const std::wstring file = dir / row.file;
@@ -675,13 +692,18 @@ TEST_F(UnInstallProxyTest, IniWritesTable)
         item.Value = L"v";
         item.WritePeriod = row.period;
         item.DeleteWhenUninstall = row.deleteFlag;
-        WriteEntry(logPath, Entry(L"Tools>"), {{MakeWriteIniRecordData(item), L"WriteINIs"}});
+        std::wstring data = MakeWriteIniRecordData(item, static_cast<IniValueMade>(row.made < 0 ? 0 : row.made));
+        if (row.made < 0) {
+            data.erase(data.rfind(RecordFieldSeparator));
+        }
+        WriteEntry(logPath, Entry(L"Tools>"), {{data, L"WriteINIs"}});
         ZylUnInstallProxy proxy(Param(L"Tools>"));
         proxy.Uninstall(nullptr);
         EXPECT_EQ(row.after != nullptr, Exists(file)) << row.title;
         if (row.after) {
             EXPECT_EQ(row.after, ReadBytes(file)) << row.title;
         }
+        EXPECT_FALSE(Exists(ReplaceExtension(file, L".bak"))) << row.title;
     }
     EXPECT_NE(std::wstring::npos, daily.Text().find(L"INI write not undone, not an INI file: " + (dir / L"e.cfg")));
 }

@@ -19,6 +19,7 @@
 #include "config/InstalledProduct.h"
 #include "engine/InstallExitCode.h"
 #include "install/ZylInstallProcessWnd.h"
+#include "tests/config/UnixTools.h"
 #include "tests/config/ZipTestWriter.h"
 #include "tests/engine/UndoTestSupport.h"
 #include "tests/install/MachineSnapshot.h"
@@ -35,6 +36,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -272,6 +274,23 @@ protected:
         ASSERT_TRUE(testsupport::WaitForWindowGone(box));
     }
 
+    // Presses Install, waits until the run stands at the point (for the
+    // extraction: until it has begun), closes the progress page and
+    // confirms the cancel.
+    void CancelWhileInstalling(HWND welcome, Point point)
+    {
+        testsupport::Click(Control(welcome, L"ButtonInstall"));
+        HWND progressPage = WaitForPage(L"ZylInstallProcess");
+        ASSERT_TRUE(progressPage);
+        if (point == Point::Extraction)
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return !CoreExtraction().empty(); }, 20000));
+        else
+            ASSERT_TRUE(ReachPoint(point));
+        testsupport::Click(Control(progressPage, L"ButtonClose"));
+        ConfirmQuestion();
+        ReleaseHolds();
+    }
+
     // What the daily log gained since the size given.
     static std::string LogSince(std::size_t size)
     {
@@ -496,19 +515,9 @@ TEST_F(InterruptedInstall, ACancelAtEachPageAndStepLeavesTheMachineAsBefore)
         }
         case Leave::Extraction:
         case Leave::AfterCoreItems:
-        case Leave::BetweenComponents: {
-            testsupport::Click(Control(welcome, L"ButtonInstall"));
-            HWND progressPage = WaitForPage(L"ZylInstallProcess");
-            ASSERT_TRUE(progressPage);
-            if (row.leave == Leave::Extraction)
-                ASSERT_TRUE(testsupport::WaitUntil([&] { return !CoreExtraction().empty(); }, 20000));
-            else
-                ASSERT_TRUE(ReachPoint(hold));
-            testsupport::Click(Control(progressPage, L"ButtonClose"));
-            ConfirmQuestion();
-            ReleaseHolds();
+        case Leave::BetweenComponents:
+            CancelWhileInstalling(welcome, row.leave == Leave::Extraction ? Point::Extraction : hold);
             break;
-        }
         case Leave::FinishPage: {
             testsupport::Click(Control(welcome, L"ButtonInstall"));
             HWND finish = WaitForPage(L"ZylInstallComplete");
@@ -528,6 +537,142 @@ TEST_F(InterruptedInstall, ACancelAtEachPageAndStepLeavesTheMachineAsBefore)
         EXPECT_EQ("", Unexplained(before, ProductLines()));
         EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
     }
+}
+
+TEST_F(InterruptedInstall, ACancelledOrKilledRunLeavesNoInstallFolderOfItsOwn)
+{
+    // Nothing of the user's in the way: the run makes the install folder.
+    testsupport::RemoveTree(installPath);
+    testsupport::MarkedUsageRecords records(suffix);
+    const Lines before = ProductLines();
+    struct Row {
+        const char* what;
+        Point point;
+        bool silent;
+    };
+    const Row rows[] = {
+        {"cancelled while the packages are extracted", Point::Extraction, false},
+        {"cancelled between the components", Point::BetweenComponents, false},
+        {"a silent run killed inside a component, then the next run and the removal", Point::AfterCoreItems, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ++rounds;
+        WriteProduct(row.point, row.point == Point::Extraction ? kManyLibraryFiles : kLibraryFiles);
+        if (row.silent) {
+            Start(L"/silent");
+            ASSERT_TRUE(ReachPoint(row.point));
+            ASSERT_TRUE(TerminateProcess(process.Get(), 1));
+            WaitForSingleObject(process.Get(), 10000);
+            process.Reset();
+            ReleaseHolds();
+            WriteProduct(Point::None);
+            Start(L"/silent");
+            ASSERT_EQ(0u, ExitCode());
+            ExpectInstalled();
+            Uninstall();
+        } else {
+            Start(L"");
+            HWND welcome = WaitForPage(L"ZylInstallWelcome");
+            ASSERT_TRUE(welcome);
+            EXPECT_FALSE(Exists(installPath)) << "made before the installation started";
+            CancelWhileInstalling(welcome, row.point);
+            EXPECT_EQ(static_cast<DWORD>(ExitCancelled), ExitCode());
+        }
+        EXPECT_FALSE(Exists(installPath));
+        EXPECT_EQ("", Unexplained(before, ProductLines()));
+    }
+}
+
+// A drive of a few MB of its own, a tmpfs linked as a free drive letter of
+// the prefix (as root); unmounted and unlinked when the object goes.
+class SmallDrive {
+public:
+    explicit SmallDrive(int megabytes)
+    {
+        const DWORD used = GetLogicalDrives();
+        for (wchar_t letter = L'Q'; letter <= L'Y' && root_.empty(); ++letter) {
+            if (!(used & (1u << (letter - L'A'))))
+                root_ = std::wstring(1, letter) + L":\\";
+        }
+        if (root_.empty())
+            return;
+        wchar_t prefix[MAX_PATH] = {};
+        GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+        const std::string letter(1, static_cast<char>(std::towlower(root_[0])));
+        devices_ = WideToUtf8(prefix) + "/dosdevices/" + letter + ":";
+        mounted_ = unixtools::RunShell(work_, "mkdir -p mnt && mount -t tmpfs -o size=" + std::to_string(megabytes) +
+                                                  "m zyltest mnt && ln -s \"$(pwd)/mnt\" '" + devices_ + "'") == 0;
+    }
+    ~SmallDrive()
+    {
+        if (!root_.empty())
+            unixtools::RunShell(work_, "rm -f '" + devices_ + "'; umount mnt; rmdir mnt");
+    }
+    SmallDrive(const SmallDrive&) = delete;
+    SmallDrive& operator=(const SmallDrive&) = delete;
+
+    // "Q:\" or the like; empty when no drive could be made.
+    std::wstring Root() const { return mounted_ ? root_ : std::wstring(); }
+
+    // Fills the drive: a file of another program's takes every free byte.
+    void Fill(const std::wstring& file) const
+    {
+        UniqueHandle handle(
+            CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const std::string block(64 * 1024, 'f');
+        DWORD written = 0;
+        while (handle && WriteFile(handle.Get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr) &&
+               written == block.size()) {
+        }
+    }
+
+    Lines Contents() const
+    {
+        Lines lines;
+        roundtriptest::DumpFolder(root_, lines);
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+private:
+    testsupport::ScratchDir work_;
+    std::wstring root_;
+    std::string devices_;
+    bool mounted_ = false;
+};
+
+TEST_F(InterruptedInstall, ASilentRunWhoseDriveFillsUpEndsWith12AndTakesItselfBack)
+{
+    // The run checks for its packages' size and 20 MB more.
+    SmallDrive drive(24);
+    ASSERT_FALSE(drive.Root().empty()) << "no drive of its own";
+    testsupport::RemoveTree(installPath);
+    WriteBytes(drive.Root() + L"user.txt", "the user's file on the drive");
+    installPath = drive.Root() + L"ZylTest-Full-" + suffix;
+    testsupport::MarkedUsageRecords records(suffix);
+    const Lines before = ProductLines();
+    const Lines driveBefore = drive.Contents();
+
+    // The first component's files arrive; then another program takes the
+    // rest of the drive before the second component's files come.
+    ++rounds;
+    WriteProduct(Point::BetweenComponents);
+    const std::size_t logSize = LogSince(0).size();
+    Start(L"/silent /forcePath \"" + installPath + L"\"");
+    ASSERT_TRUE(ReachPoint(Point::BetweenComponents));
+    EXPECT_EQ("readme", ReadBytes(installPath + L"\\Core\\readme.txt"));
+    drive.Fill(drive.Root() + L"other.bin");
+    ReleaseHolds();
+    EXPECT_EQ(static_cast<DWORD>(ExitFileGroupFailed), ExitCode());
+
+    const std::string log = LogSince(logSize);
+    EXPECT_NE(std::string::npos, log.find("CopyFileError:")) << log;
+    EXPECT_NE(std::string::npos, log.find("the installation was rolled back")) << log;
+    DeleteFileW((drive.Root() + L"other.bin").c_str());
+    EXPECT_EQ(driveBefore, drive.Contents());
+    EXPECT_FALSE(Exists(installPath));
+    EXPECT_EQ("", Unexplained(before, ProductLines()));
 }
 
 } // namespace

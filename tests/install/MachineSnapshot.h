@@ -8,6 +8,7 @@
 // the common desktop (the installer's desktop), the user's desktop
 // shortcuts, both application-data folders and the temporary folder (each
 // file with its size and a hash of its bytes).
+#include "common/FileHelpers.h"
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
 #include "common/SharedConstants.h"
@@ -103,6 +104,10 @@ inline void DumpFolder(const std::wstring& folder, Lines& lines)
 
 inline Lines TakeSnapshot()
 {
+    // Wine writes values of its own (the profiles folder, "Users") the
+    // first time a program looks up the known folders, as the removal
+    // does: looked up here, before the first snapshot.
+    IsShellKnownFolder(GetTempPath());
     using undotest::View32;
     using undotest::View64;
     Lines lines;
