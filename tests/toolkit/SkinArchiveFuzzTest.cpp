@@ -89,7 +89,7 @@ private:
 TEST(SkinArchiveFuzz, DamagedSkinsAreLoadedOrRefusedWithoutACrash)
 {
     const skintest::SkinEntries sample = skintest::ReadSkin(testsupport::ProgramDir() + L"\\ZylInstallRes.zip");
-    ASSERT_EQ(54u, sample.size());
+    ASSERT_EQ(55u, sample.size());
     testsupport::ScratchDir dir;
     const std::wstring zip = dir / L"skin.zip";
     CPaintManagerUI::SetResourcePath(dir.Path());
