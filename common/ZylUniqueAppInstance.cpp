@@ -26,7 +26,10 @@ bool ZylUniqueAppInstance::Create(const std::wstring& name)
             return false;
         }
         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
-        const std::wstring fullName = L"Global\\" + name;
+        // Kernel object names are case-sensitive: one product key written
+        // in two cases must still name one mutex.
+        std::wstring fullName = L"Global\\" + name;
+        CharUpperBuffW(&fullName[0], static_cast<DWORD>(fullName.size()));
         Release();
         mutex = CreateMutexW(&attributes, TRUE, fullName.c_str());
         return mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;

@@ -31,12 +31,12 @@ const wchar_t kLinkExtension[] = L".lnk";
 constexpr DWORD kRebootReason = SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_RECONFIG;
 
 // Copies over a target that may be read-only from an earlier installation.
-void Deploy(const std::wstring& source, const std::wstring& target)
+bool Deploy(const std::wstring& source, const std::wstring& target)
 {
     if (FileExists(target)) {
         SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
-    CopyFileWithRetry(source, target, true);
+    return CopyFileWithRetry(source, target, true);
 }
 
 // Deletes the shortcut that the entry's "LinkFile" names.
@@ -111,7 +111,13 @@ void ZylInstallModel::Finish()
 void ZylInstallModel::WriteUninstallInfo(const std::wstring& sourceFolder, const std::wstring& targetPath)
 {
     const std::wstring uninstaller = infoFolder + config.ProjectGUID + L".exe";
-    Deploy(sourceFolder + SharedConstants::UninstallerPackageFile, uninstaller);
+    const std::wstring package = sourceFolder + SharedConstants::UninstallerPackageFile;
+    // An entry naming a missing uninstaller would be a product no one can
+    // remove: without the uninstaller there is no entry, and the run fails.
+    if (!Deploy(package, uninstaller) || !FileExists(uninstaller)) {
+        GetInstallLog()->Error(L"cannot deploy the uninstaller %ls as %ls", package.c_str(), uninstaller.c_str());
+        ZylUIMessageProxy::Instance()->Exit(ExitUninstallerFailed);
+    }
     // The skin the windows were drawn from, under the same name.
     const std::wstring skin = GetSkinArchiveName(config);
     Deploy(sourceFolder + skin, infoFolder + skin);

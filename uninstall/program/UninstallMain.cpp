@@ -39,6 +39,7 @@ void ReleaseSkin()
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
 {
+    SetSafeDllSearchOrder();
     _wsetlocale(LC_ALL, L"");
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
         return 0;
