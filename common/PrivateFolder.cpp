@@ -1,5 +1,6 @@
 #include "common/PrivateFolder.h"
 
+#include "common/Handles.h"
 #include "common/PathHelpers.h"
 
 #include <windows.h>
@@ -12,34 +13,14 @@ namespace {
 // files (OI) and folders (CI) below.
 constexpr wchar_t kPrivateFolderSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;WD)";
 
-// The descriptor of the text, freed with its owner.
-class PrivateDescriptor {
-public:
-    PrivateDescriptor()
-    {
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateFolderSddl, SDDL_REVISION_1, &descriptor_,
-                                                             nullptr);
-    }
-    ~PrivateDescriptor()
-    {
-        if (descriptor_)
-            LocalFree(descriptor_);
-    }
-    PrivateDescriptor(const PrivateDescriptor&) = delete;
-    PrivateDescriptor& operator=(const PrivateDescriptor&) = delete;
-    PSECURITY_DESCRIPTOR Get() const { return descriptor_; }
-
-private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-};
-
 } // namespace
 
 bool CreatePrivateFolder(const std::wstring& folder)
 {
-    PrivateDescriptor descriptor;
-    if (!descriptor.Get())
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateFolderSddl, SDDL_REVISION_1, &raw, nullptr))
         return false;
+    LocalPtr<void> descriptor(raw);
     const std::wstring path = RemoveBackslash(folder);
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
     if (CreateDirectoryW(path.c_str(), &attributes))

@@ -28,8 +28,10 @@ bool ZylUniqueAppInstance::Create(const std::wstring& name)
         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
         // Kernel object names are case-sensitive: one product key written
         // in two cases must still name one mutex.
-        std::wstring fullName = L"Global\\" + name;
-        CharUpperBuffW(&fullName[0], static_cast<DWORD>(fullName.size()));
+        std::wstring key = name;
+        if (!key.empty())
+            CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+        const std::wstring fullName = L"Global\\" + key;
         Release();
         mutex = CreateMutexW(&attributes, TRUE, fullName.c_str());
         return mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;

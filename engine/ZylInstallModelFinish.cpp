@@ -21,6 +21,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 namespace {
 
@@ -90,7 +91,10 @@ void ZylInstallModel::Finish()
 
     if (!ZylInstallCmdParse::Instance()->IsSilent()) {
         if (!config.Update.empty()) {
-            ShellExecuteW(nullptr, nullptr, config.Update.c_str(), nullptr, nullptr, SW_SHOW);
+            // A name without a folder is the product's own program beside
+            // its configuration, never one along the search path.
+            const std::wstring update = PathIsRelativeW(config.Update.c_str()) ? source + config.Update : config.Update;
+            ShellExecuteW(nullptr, nullptr, update.c_str(), nullptr, GetDirectoryPart(update).c_str(), SW_SHOW);
         }
         if (rebootNeeded && ZylUIMessageProxy::Instance()->ShowConfirm(InstallMessage::RebootQuestion) == 1) {
             if (!EnableShutdownPrivilege()) {

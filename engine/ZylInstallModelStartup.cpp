@@ -126,13 +126,7 @@ ZylInstallModel::PayloadResult ZylInstallModel::ExtractPayload(const std::wstrin
         ZylUIMessageProxy::Instance()->Exit(ExitPayloadNoSpace);
     }
 
-    // Whatever lies in a folder of that name beforehand is not ours to read
-    // or run; the folder is made anew, writable only by administrators,
-    // and marked as a payload, which Cleanup alone removes.
-    if (IsDirectory(folder)) {
-        RemoveFolderTree(folder);
-    }
-    if (!CreatePrivateFolder(folder) || !IsDirectoryEmpty(folder) || !MarkPayloadFolder(folder)) {
+    if (!PreparePayloadFolder(folder)) {
         log->Error(L"cannot make the payload folder %s", folder.c_str());
         payload.Close();
         return PayloadResult::Failed;
@@ -147,6 +141,19 @@ ZylInstallModel::PayloadResult ZylInstallModel::ExtractPayload(const std::wstrin
     }
     extractPath = folder;
     return PayloadResult::Extracted;
+}
+
+bool ZylInstallModel::PreparePayloadFolder(const std::wstring& folder)
+{
+    // Whatever lies in a folder of that name beforehand is not ours to read
+    // or run; the folder is made anew, writable only by administrators,
+    // and marked as a payload, which Cleanup alone removes.
+    if (IsDirectory(folder)) {
+        RemoveFolderTree(folder);
+    }
+    std::vector<std::wstring> left;
+    FindFilesRecursive(RemoveBackslash(folder), left, L"*.*");
+    return left.empty() && CreatePrivateFolder(folder) && MarkPayloadFolder(folder);
 }
 
 void ZylInstallModel::HandOverToInstalledEngine()

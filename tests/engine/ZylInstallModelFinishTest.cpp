@@ -8,6 +8,7 @@
 #include "common/ZylInstallCmdParse.h"
 #include "common/ZylRegKey.h"
 #include "config/InstalledProduct.h"
+#include "engine/InstallExitCode.h"
 #include "tests/support/FakeSystemInfo.h"
 #include "tests/support/FakeUIController.h"
 #include "tests/support/TestSupport.h"
@@ -114,6 +115,18 @@ TEST_F(FinishTest, DeploysTheUninstallerAndWritesTheEntry)
     EXPECT_EQ(L"<missing>", Text(L"DisplayName", KEY_WOW64_64KEY));
     EXPECT_EQ(InstallState::Finished, model.GetState());
     EXPECT_TRUE(controller.boxes.empty());
+}
+
+// Without its uninstaller the product could never be removed: the run
+// fails with its own code and writes neither the entry nor its shortcut.
+TEST_F(FinishTest, WithoutUninstallDatTheRunFailsAndWritesNoEntry)
+{
+    DeleteFileW((source / L"Uninstall.dat").c_str());
+    EXPECT_EQ(ExitUninstallerFailed, ExitCodeOf([&] { model.Finish(); }));
+    EXPECT_FALSE(Exists(info / (model.config.ProjectGUID + L".exe")));
+    EXPECT_FALSE(ZylRegKey(HKEY_LOCAL_MACHINE, KEY_READ | KEY_WOW64_32KEY).KeyExists(entry));
+    EXPECT_FALSE(Exists(linkFolder + L"\\Remove Probe.lnk"));
+    EXPECT_NE(InstallState::Finished, model.GetState());
 }
 
 TEST_F(FinishTest, SkinNameWithoutAFileNameFallsBackToTheDefault)

@@ -402,6 +402,34 @@ TEST_F(InterruptedInstall, AKilledSilentRunIsTakenBackByTheNextRunOrTheUninstall
     }
 }
 
+// A run killed over an installed product leaves its folder, its mark and
+// its packages in the temporary folder; the product's uninstaller, not only a
+// later installer, takes them away with the product.
+TEST_F(InterruptedInstall, TheUninstallerTakesAwayWhatAKilledRunLeftInTheTemporaryFolder)
+{
+    testsupport::MarkedUsageRecords records(suffix);
+    const Lines before = ProductLines();
+    ++rounds;
+    WriteProduct(Point::None);
+    Start(L"/silent");
+    ASSERT_EQ(0u, ExitCode());
+    ExpectInstalled();
+
+    ++rounds;
+    WriteProduct(Point::Extraction);
+    Start(L"/silent");
+    ASSERT_TRUE(ReachPoint(Point::Extraction)) << "the run did not stop at its point";
+    ASSERT_TRUE(TerminateProcess(process.Get(), 1));
+    WaitForSingleObject(process.Get(), 10000);
+    process.Reset();
+    ReleaseHolds();
+    ASSERT_FALSE(FilesIn(GetTempPath(), L"{*}").empty()) << "the killed run left nothing to take away";
+
+    Uninstall();
+    EXPECT_EQ("", Unexplained(before, ProductLines()));
+    EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
+}
+
 // Where an interactive run is left, and how.
 enum class Leave { WelcomePage, LicencePage, Extraction, AfterCoreItems, BetweenComponents, FinishPage };
 
