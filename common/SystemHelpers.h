@@ -57,6 +57,14 @@ bool RemoveSystemEnvironmentEntry(const std::wstring& name, const std::wstring& 
 void SetSafeDllSearchOrder();
 // A library of the system folder, loaded by its full path; null on failure.
 HMODULE LoadSystemLibrary(const wchar_t* name);
+// The library's entry point of that name as the call type; false when the
+// library lacks it.
+template <typename Call>
+bool FindProcedure(HMODULE library, const char* name, Call& call)
+{
+    call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return call != nullptr;
+}
 // The full path of a program of the system folder (cmd.exe, msiexec.exe...),
 // so that none is taken from the program's or the current folder.
 std::wstring SystemProgramPath(const wchar_t* name);

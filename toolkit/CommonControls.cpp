@@ -1,5 +1,7 @@
 #include "toolkit/CommonControls.h"
 
+#include "common/SystemHelpers.h"
+
 namespace DuiLib {
 namespace comctl {
 
@@ -15,12 +17,6 @@ struct Calls {
     decltype(&::ImageList_GetIconSize) imageListGetIconSize = nullptr;
 };
 
-template <typename Call>
-bool Find(HMODULE library, const char* name, Call& call)
-{
-    call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-    return call != nullptr;
-}
 
 // Kept for the process: its window classes must outlive every control.
 const Calls* Library()
@@ -28,13 +24,13 @@ const Calls* Library()
     static const Calls* const calls = []() -> const Calls* {
         static Calls found;
         HMODULE library = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (!library || !Find(library, "SetWindowSubclass", found.setSubclass) ||
-            !Find(library, "RemoveWindowSubclass", found.removeSubclass) ||
-            !Find(library, "DefSubclassProc", found.defSubclass) ||
-            !Find(library, "ImageList_Create", found.imageListCreate) ||
-            !Find(library, "ImageList_Add", found.imageListAdd) ||
-            !Find(library, "ImageList_Destroy", found.imageListDestroy) ||
-            !Find(library, "ImageList_GetIconSize", found.imageListGetIconSize))
+        if (!library || !FindProcedure(library, "SetWindowSubclass", found.setSubclass) ||
+            !FindProcedure(library, "RemoveWindowSubclass", found.removeSubclass) ||
+            !FindProcedure(library, "DefSubclassProc", found.defSubclass) ||
+            !FindProcedure(library, "ImageList_Create", found.imageListCreate) ||
+            !FindProcedure(library, "ImageList_Add", found.imageListAdd) ||
+            !FindProcedure(library, "ImageList_Destroy", found.imageListDestroy) ||
+            !FindProcedure(library, "ImageList_GetIconSize", found.imageListGetIconSize))
             return nullptr;
         INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
         const auto init = reinterpret_cast<decltype(&::InitCommonControlsEx)>(

@@ -37,12 +37,6 @@ struct GdiplusCalls {
     Dispose dispose = nullptr;
 };
 
-template <typename Call>
-bool Find(HMODULE library, const char* name, Call& call)
-{
-    call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-    return call != nullptr;
-}
 
 // Loaded once; the library stays for the process. Null when it is missing
 // or lacks a call.
@@ -51,13 +45,13 @@ const GdiplusCalls* GdiplusLibrary()
     static const GdiplusCalls* const calls = []() -> const GdiplusCalls* {
         HMODULE library = LoadSystemLibrary(L"gdiplus.dll");
         static GdiplusCalls found;
-        if (!library || !Find(library, "GdiplusStartup", found.startup) ||
-            !Find(library, "GdiplusShutdown", found.shutdown) ||
-            !Find(library, "GdipCreateBitmapFromStream", found.fromStream) ||
-            !Find(library, "GdipGetImageWidth", found.width) || !Find(library, "GdipGetImageHeight", found.height) ||
-            !Find(library, "GdipBitmapLockBits", found.lockBits) ||
-            !Find(library, "GdipBitmapUnlockBits", found.unlockBits) ||
-            !Find(library, "GdipDisposeImage", found.dispose))
+        if (!library || !FindProcedure(library, "GdiplusStartup", found.startup) ||
+            !FindProcedure(library, "GdiplusShutdown", found.shutdown) ||
+            !FindProcedure(library, "GdipCreateBitmapFromStream", found.fromStream) ||
+            !FindProcedure(library, "GdipGetImageWidth", found.width) || !FindProcedure(library, "GdipGetImageHeight", found.height) ||
+            !FindProcedure(library, "GdipBitmapLockBits", found.lockBits) ||
+            !FindProcedure(library, "GdipBitmapUnlockBits", found.unlockBits) ||
+            !FindProcedure(library, "GdipDisposeImage", found.dispose))
             return nullptr;
         return &found;
     }();

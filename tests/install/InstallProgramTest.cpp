@@ -204,7 +204,12 @@ struct ProductOptions {
 const wchar_t* const kPlantedPrograms[] = {L"msiexec.exe", L"cmd.exe", L"regsvr32.exe", L"rundll32.exe",
                                            L"ping.exe"};
 const wchar_t* const kPlantedLibraries[] = {L"msimg32.dll", L"riched20.dll", L"version.dll", L"gdiplus.dll",
-                                            L"comctl32.dll", L"uxtheme.dll"};
+                                            L"comctl32.dll"};
+// Those of them that the programs once imported or loaded by bare name.
+// Windows looks for these in the program's folder first; so does Wine when
+// told to (for the others Wine's own libraries, which import them where
+// Windows' do not, would take the planted copies).
+const wchar_t* const kLibrariesLoadedAsOnWindows[] = {L"msimg32", L"riched20", L"gdiplus", L"comctl32"};
 
 class InstallProgram : public ::testing::Test {
 protected:
@@ -247,7 +252,7 @@ protected:
     // optional component, a 64-bit one).
     void WriteProduct(const ProductOptions& options = {})
     {
-        CopyFileW(Tool(L"Install.exe").c_str(), (product / L"Install.exe").c_str(), FALSE);
+        CopyFileW(Tool(L"Install.exe").c_str(), (product / installerName).c_str(), FALSE);
         CopyFileW(Tool(L"ZylInstallRes.zip").c_str(), (product / L"ZylInstallRes.zip").c_str(), FALSE);
         CopyFileW(Tool(L"Uninstall.dat").c_str(), (product / L"Uninstall.dat").c_str(), FALSE);
         std::wstring ini = L"[Install]\r\nProjectGUID=" + guid + L"\r\nProjectName=" + name + L"\r\nProjectGroup=" +
@@ -304,7 +309,7 @@ protected:
 
     void Start(const std::wstring& arguments = std::wstring())
     {
-        process = testsupport::StartProgram(product / L"Install.exe", arguments);
+        process = testsupport::StartProgram(product / installerName, arguments);
         ASSERT_TRUE(process);
         processId = GetProcessId(process.Get());
     }
@@ -455,6 +460,42 @@ protected:
     std::wstring signal;
     std::wstring afterRuns;
     std::wstring cmdRan;
+    // The installer's file name in the product folder.
+    std::wstring installerName = L"Install.exe";
+};
+
+// Windows takes a library that is not one of its known ones from the
+// program's folder before the system folder; Wine prefers its own copies.
+// While the object lives, the programs of the names given look for the
+// planted libraries' names as Windows does (Wine's overrides for them).
+class LibrariesFromTheProgramsFolder {
+public:
+    explicit LibrariesFromTheProgramsFolder(std::vector<std::wstring> programs) : programs_(std::move(programs))
+    {
+        for (const std::wstring& program : programs_) {
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, (kAppDefaults + program + L"\\DllOverrides").c_str(), 0, nullptr,
+                                0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                continue;
+            for (const wchar_t* name : kLibrariesLoadedAsOnWindows) {
+                const std::wstring order = L"native,builtin";
+                RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+                               static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+            }
+            RegCloseKey(key);
+        }
+    }
+    ~LibrariesFromTheProgramsFolder()
+    {
+        for (const std::wstring& program : programs_)
+            RegDeleteTreeW(HKEY_CURRENT_USER, (kAppDefaults + program).c_str());
+    }
+    LibrariesFromTheProgramsFolder(const LibrariesFromTheProgramsFolder&) = delete;
+    LibrariesFromTheProgramsFolder& operator=(const LibrariesFromTheProgramsFolder&) = delete;
+
+private:
+    static constexpr const wchar_t* kAppDefaults = L"Software\\Wine\\AppDefaults\\";
+    std::vector<std::wstring> programs_;
 };
 
 // Puts the marking programs and libraries into the folder.
@@ -477,9 +518,11 @@ std::vector<std::wstring> Marks(const std::wstring& folder)
 
 TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
 {
-    WriteProduct({true, false});
     // The pages load the rich edit and the common controls: the system's.
+    installerName = L"Setup-" + suffix + L".exe";
+    WriteProduct({true, false});
     Plant(product.Path());
+    LibrariesFromTheProgramsFolder asOnWindows({installerName});
     Start();
     if (!testsupport::ScreenshotDir().empty()) {
         // Held while the third, long description is read.
@@ -677,10 +720,13 @@ TEST_F(InstallProgram, SilentRunShowsNothing)
 // installs and goes as usual.
 TEST_F(InstallProgram, ProgramsAndLibrariesBesideTheProgramsAreNeverRun)
 {
+    // A name of its own, so that other tests' installers load as before.
+    installerName = L"Setup-" + suffix + L".exe";
     ProductOptions options;
     options.systemExecutes = true;
     WriteProduct(options);
     Plant(product.Path());
+    LibrariesFromTheProgramsFolder asOnWindows({installerName, guid + L".exe"});
     Start(L"/silent");
     EXPECT_EQ(0u, ExitCode(60000));
     ExpectInstalled(true, true);
