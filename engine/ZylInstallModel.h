@@ -140,6 +140,10 @@ public:
 
     // ---- The install run ---------------------------------------------------
     void ExtractAllPackages();
+    // Makes the run's own folder in the temporary folder, private and
+    // marked (the mark names the information folder this run made), once;
+    // false when it cannot be made.
+    bool MakeRunFolder();
     void ExtractPackage(const std::wstring& packagePath, const std::wstring& folder);
     // The folder a package is extracted into: below tempFolder, named by the
     // package's base name, with a number added when another package took

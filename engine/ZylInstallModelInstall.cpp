@@ -84,18 +84,13 @@ bool ZylInstallModel::Install()
 void ZylInstallModel::ExtractAllPackages()
 {
     std::shared_ptr<ZylInstallProgress> progress = ZylInstallProgress::Instance();
-    const std::wstring guid = NewGuidString();
-    tempFolder = guid.empty() ? std::wstring() : AddBackslash(GetTempPath() + guid);
-    // The packages' programs run from here elevated: no other user may
-    // write into it.
-    if (tempFolder.empty() || !CreatePrivateFolder(tempFolder)) {
+    if (!MakeRunFolder()) {
         if (!IsSilent()) {
             ZylUIMessageProxy::Instance()->ShowInfo(InstallMessage::FolderNotCreated, {tempFolder});
         }
         GetInstallLog()->WriteError(SharedConstants::CreateDirErrorPrefix + tempFolder);
         FailInstall(ExitExtractFailed);
     }
-    runMark = CreateHeldRunMark(tempFolder, infoFolder, madeInfoFolder);
 
     std::set<std::wstring> packages;
     for (const ZylInstallNode* node : nodes) {
@@ -112,6 +107,22 @@ void ZylInstallModel::ExtractAllPackages()
         }
         ExtractPackage(package, PackageExtractionFolder(package));
     }
+}
+
+bool ZylInstallModel::MakeRunFolder()
+{
+    if (!tempFolder.empty() && runMark) {
+        return true;
+    }
+    const std::wstring guid = NewGuidString();
+    tempFolder = guid.empty() ? std::wstring() : AddBackslash(GetTempPath() + guid);
+    // The packages' programs run from here elevated: no other user may
+    // write into it.
+    if (tempFolder.empty() || !CreatePrivateFolder(tempFolder)) {
+        return false;
+    }
+    runMark = CreateHeldRunMark(tempFolder, infoFolder, madeInfoFolder);
+    return true;
 }
 
 std::wstring ZylInstallModel::PackageExtractionFolder(const std::wstring& packagePath)
