@@ -21,6 +21,7 @@
 #include <climits>
 #include <cwchar>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -503,26 +504,41 @@ bool RunDeferredBatch(const std::string& lines)
                                nullptr));
     }
     writer.Reset();
-    if (!held) {
+    const auto fail = [&] {
+        held.Reset();
         DeleteFileW(batch.c_str());
         return false;
-    }
+    };
+    if (!held)
+        return fail();
     // The system's shell by its full path, in the system folder, so that
     // neither a cmd.exe beside the program nor a program named in the batch
     // file is taken from the program's or the current folder.
     const std::wstring shell = SystemProgramPath(L"cmd.exe");
     std::wstring commandLine = L"\"" + shell + L"\" /d /c \"\"" + batch + L"\"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
+    // The shell inherits that one handle only: none of ours (a caller's
+    // output pipe, say) stays open while it runs on after us.
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    HANDLE inheritedHandle = held.Get();
+    if (storage.empty() || !InitializeProcThreadAttributeList(attributes, 1, 0, &size))
+        return fail();
+    const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inheritedHandle,
+                                                  sizeof inheritedHandle, nullptr, nullptr);
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.lpAttributeList = attributes;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(shell.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        GetSystemPath().c_str(), &startup, &info)) {
-        held.Reset();
-        DeleteFileW(batch.c_str());
-        return false;
-    }
+    const bool started = listed && CreateProcessW(shell.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                                  CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                                  GetSystemPath().c_str(), &startup.StartupInfo, &info);
+    DeleteProcThreadAttributeList(attributes);
+    if (!started)
+        return fail();
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);
     return true;

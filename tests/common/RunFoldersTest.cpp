@@ -29,20 +29,28 @@ using testsupport::WriteBytes;
 // The removals below work on the whole temporary folder: this program's own.
 const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
-// The command shells this process started.
-std::vector<DWORD> ChildShells()
+// The processes this one started, and theirs: the shells and what they run.
+std::vector<DWORD> Descendants()
 {
-    std::vector<DWORD> shells;
+    std::vector<PROCESSENTRY32W> all;
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
-    if (!snapshot || !Process32FirstW(snapshot.Get(), &entry))
-        return shells;
-    do {
-        if (entry.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(entry.szExeFile, L"cmd.exe") == 0)
-            shells.push_back(entry.th32ProcessID);
-    } while (Process32NextW(snapshot.Get(), &entry));
-    return shells;
+    if (snapshot && Process32FirstW(snapshot.Get(), &entry)) {
+        do {
+            all.push_back(entry);
+        } while (Process32NextW(snapshot.Get(), &entry));
+    }
+    std::vector<DWORD> found = {GetCurrentProcessId()};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        for (const PROCESSENTRY32W& process : all) {
+            if (process.th32ParentProcessID == found[i] && process.th32ProcessID != found[i] &&
+                std::find(found.begin(), found.end(), process.th32ProcessID) == found.end())
+                found.push_back(process.th32ProcessID);
+        }
+    }
+    found.erase(found.begin());
+    return found;
 }
 
 // A deferred batch that says it has started and then waits for a file.
@@ -91,7 +99,8 @@ TEST(DeferredBatch, ABatchFileWhoseShellWasKilledGoesWithTheNextRun)
     WriteBytes(others, "@echo off\r\n");
     WaitingBatch killed;
     ASSERT_FALSE(killed.batch.empty());
-    const std::vector<DWORD> shells = ChildShells();
+    // The whole tree goes, as with a killed run whose shell went with it.
+    const std::vector<DWORD> shells = Descendants();
     ASSERT_FALSE(shells.empty());
     for (DWORD id : shells) {
         UniqueHandle shell(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
@@ -100,8 +109,6 @@ TEST(DeferredBatch, ABatchFileWhoseShellWasKilledGoesWithTheNextRun)
         WaitForSingleObject(shell.Get(), 10000);
     }
     ASSERT_TRUE(Exists(killed.batch));
-    // The program the shell was running when killed inherited its hold and
-    // ends by itself.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return IsEndedDeferredBatch(killed.batch); }, 20000));
     RemoveLeftoversOfEndedRuns();
     EXPECT_FALSE(Exists(killed.batch));
