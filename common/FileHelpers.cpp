@@ -529,7 +529,8 @@ bool RunDeferredBatch(const std::string& lines)
                                                   sizeof inheritedHandle, nullptr, nullptr);
     STARTUPINFOEXW startup = {};
     startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    // No standard handles either: the shell writes nowhere.
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     startup.StartupInfo.wShowWindow = SW_HIDE;
     startup.lpAttributeList = attributes;
     PROCESS_INFORMATION info = {};

@@ -99,17 +99,23 @@ TEST(DeferredBatch, ABatchFileWhoseShellWasKilledGoesWithTheNextRun)
     WriteBytes(others, "@echo off\r\n");
     WaitingBatch killed;
     ASSERT_FALSE(killed.batch.empty());
-    // The whole tree goes, as with a killed run whose shell went with it.
-    const std::vector<DWORD> shells = Descendants();
-    ASSERT_FALSE(shells.empty());
-    for (DWORD id : shells) {
-        UniqueHandle shell(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-        ASSERT_TRUE(shell);
-        TerminateProcess(shell.Get(), 1);
-        WaitForSingleObject(shell.Get(), 10000);
-    }
+    // The whole tree goes, as with a killed run whose shell went with it
+    // (again while the shell may still be starting a program).
+    ASSERT_FALSE(Descendants().empty());
+    const auto killAll = [] {
+        for (DWORD id : Descendants()) {
+            UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+            if (process) {
+                TerminateProcess(process.Get(), 1);
+                WaitForSingleObject(process.Get(), 5000);
+            }
+        }
+    };
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        killAll();
+        return IsEndedDeferredBatch(killed.batch);
+    }, 30000));
     ASSERT_TRUE(Exists(killed.batch));
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return IsEndedDeferredBatch(killed.batch); }, 20000));
     RemoveLeftoversOfEndedRuns();
     EXPECT_FALSE(Exists(killed.batch));
     // Another program's batch file is not ours to judge.
