@@ -23,6 +23,7 @@
 #include <climits>
 #include <cwchar>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -238,6 +239,9 @@ const KnownFolders& GetKnownFolders()
     return known;
 }
 
+// The first line of every batch file of ours.
+constexpr char DeferredBatchSignature[] = "@rem ZylInstall deferred removal";
+
 // cmd.exe expands "%" in batch files; "%%" stands for one.
 std::wstring EscapePercent(const std::wstring& text)
 {
@@ -249,17 +253,6 @@ std::wstring EscapePercent(const std::wstring& text)
             out += L'%';
     }
     return out;
-}
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes)
-{
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file)
-        return false;
-    DWORD written = 0;
-    return WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
-        && written == bytes.size();
 }
 
 bool CreateLinkWithCom(const std::wstring& target, const std::wstring& linkPath, const std::wstring& iconFile,
@@ -651,28 +644,79 @@ bool BatchPathText(const std::wstring& path, std::string& text)
 
 bool RunDeferredBatch(const std::string& lines)
 {
-    std::wstring temp = GetTempPath();
-    std::wstring batch = AddBackslash(temp) + NewGuidString() + L".bat";
-    if (!WriteWholeFile(batch, lines + "del \"%~f0\"\r\n")) {
+    const std::wstring batch = GetTempPath() + NewGuidString() + L".bat";
+    // The shell inherits a handle to its batch file and holds it until it
+    // ends: a batch file that no one holds was left by a run that ended
+    // before its shell could start or finish (see IsEndedDeferredBatch).
+    // That handle only reads, so that the shell may open the file as it
+    // likes; it is opened before the writing one closes, so that the file
+    // is never unheld.
+    const DWORD everyone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    UniqueHandle writer(
+        CreateFileW(batch.c_str(), GENERIC_WRITE, everyone, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const std::string text = std::string(DeferredBatchSignature) + "\r\n" + lines + "del \"%~f0\"\r\n";
+    DWORD written = 0;
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    UniqueHandle held;
+    if (writer && WriteFile(writer.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size()) {
+        held.Reset(CreateFileW(batch.c_str(), GENERIC_READ, everyone, &inherited, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
+    }
+    writer.Reset();
+    const auto fail = [&] {
+        held.Reset();
         DeleteFileW(batch.c_str());
         return false;
-    }
-
-    OSVERSIONINFOEXW version = {};
-    bool elevate = !GetOsVersion(version) || version.dwMajorVersion > 5;
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = elevate ? L"runas" : L"open";
-    info.lpFile = batch.c_str();
-    info.lpParameters = L"";
-    info.lpDirectory = temp.c_str();
-    info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info)) {
-        DeleteFileW(batch.c_str());
-        return false;
-    }
+    };
+    if (!held)
+        return fail();
+    // The system's shell by its full path, in the system folder, so that
+    // neither a cmd.exe beside the program nor a program named in the batch
+    // file is taken from the program's or the current folder.
+    const std::wstring shell = SystemProgramPath(L"cmd.exe");
+    std::wstring commandLine = L"\"" + shell + L"\" /d /c \"\"" + batch + L"\"\"";
+    // The shell inherits that one handle only: none of ours (a caller's
+    // output pipe, say) stays open while it runs on after us.
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    HANDLE inheritedHandle = held.Get();
+    if (storage.empty() || !InitializeProcThreadAttributeList(attributes, 1, 0, &size))
+        return fail();
+    const bool listed = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inheritedHandle,
+                                                  sizeof inheritedHandle, nullptr, nullptr);
+    STARTUPINFOEXW startup = {};
+    startup.StartupInfo.cb = sizeof startup;
+    // No standard handles either: the shell writes nowhere.
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.lpAttributeList = attributes;
+    PROCESS_INFORMATION info = {};
+    const bool started = listed && CreateProcessW(shell.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
+                                                  CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                                  GetSystemPath().c_str(), &startup.StartupInfo, &info);
+    DeleteProcThreadAttributeList(attributes);
+    if (!started)
+        return fail();
+    UniqueHandle process(info.hProcess);
+    UniqueHandle thread(info.hThread);
     return true;
+}
+
+bool IsEndedDeferredBatch(const std::wstring& path)
+{
+    // Opened with no sharing: fails while a shell holds it.
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file)
+        return false;
+    const std::string signature = DeferredBatchSignature;
+    std::string head(signature.size(), '\0');
+    DWORD read = 0;
+    return ReadFile(file.Get(), &head[0], static_cast<DWORD>(head.size()), &read, nullptr) &&
+           read == head.size() && head == signature;
 }
 
 int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders)

@@ -125,11 +125,15 @@ int DeleteDirectoriesDeferred(const std::vector<std::wstring>& folders);
 // its short form when that code page lacks one of its characters. False
 // for a path holding '"' or a line break, or one without an OEM form.
 bool BatchPathText(const std::wstring& path, std::string& text);
-// Has a hidden command shell run the batch lines (OEM text, each ended by
-// CR LF) from a fresh batch file in the temporary folder, which deletes
-// itself at the end. A batch file that cannot be started is deleted again.
-// True when the shell was started.
+// Has a hidden command shell (the system's cmd.exe, in the system folder)
+// run the batch lines (OEM text, each ended by CR LF) from a fresh batch
+// file in the temporary folder, which deletes itself at the end. A batch
+// file that cannot be started is deleted again. True when the shell was
+// started.
 bool RunDeferredBatch(const std::string& lines);
+// True for a batch file of RunDeferredBatch that no shell holds any more:
+// left by a run or a shell that ended before the batch file was done.
+bool IsEndedDeferredBatch(const std::wstring& path);
 
 // True when the file exists and another process holds it: opening it for
 // exclusive reading and writing fails with a sharing or lock violation. A

@@ -135,6 +135,14 @@ std::wstring QuoteProgram(const std::wstring& program)
     return L"\"" + program + L"\"";
 }
 
+std::wstring Unquoted(const std::wstring& program)
+{
+    if (program.size() >= 2 && program.front() == L'"' && program.back() == L'"') {
+        return program.substr(1, program.size() - 2);
+    }
+    return program;
+}
+
 STARTUPINFOW MakeStartupInfo(int showCmd)
 {
     STARTUPINFOW startup = {};
@@ -371,9 +379,34 @@ bool RemoveSystemEnvironmentEntry(const std::wstring& name, const std::wstring& 
     return WriteEnvironmentValue(reg, name, joined, type);
 }
 
-DWORD RunAndWait(const std::wstring& program, const std::wstring& parameters, int showCmd)
+void SetSafeDllSearchOrder()
 {
-    return StartAndWait(nullptr, QuoteProgram(program) + L" " + parameters, nullptr, showCmd, 50, true);
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    SetDllDirectoryW(L"");
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name)
+{
+    const std::wstring system = GetSystemPath();
+    if (system.empty()) {
+        return nullptr;
+    }
+    return LoadLibraryExW((system + name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+std::wstring SystemProgramPath(const wchar_t* name)
+{
+    return GetSystemPath() + name;
+}
+
+DWORD RunAndWait(const std::wstring& program, const std::wstring& parameters, int showCmd,
+                 const std::wstring& directory)
+{
+    // The application name keeps CreateProcessW from searching the
+    // program's and the current folder for a bare or relative name.
+    const std::wstring application = Unquoted(program);
+    return StartAndWait(application.c_str(), QuoteProgram(program) + L" " + parameters,
+                        directory.empty() ? nullptr : directory.c_str(), showCmd, 50, true);
 }
 
 DWORD RunProcessInDirectory(const std::wstring& application, const std::wstring& parameters, int showCmd)

@@ -51,9 +51,30 @@ bool AddSystemEnvironmentEntry(const std::wstring& name, const std::wstring& ent
 // (the installer's "entry;" included); the same guarantees as above.
 bool RemoveSystemEnvironmentEntry(const std::wstring& name, const std::wstring& entry);
 
-// Starts the program (its path quoted) with the parameters and waits for
-// its end without limit. Its exit code; 0 when it cannot be started.
-DWORD RunAndWait(const std::wstring& program, const std::wstring& parameters, int showCmd);
+// Libraries are looked up in the system folder only, never in the
+// program's folder or the current one (which may be a download folder
+// holding anything); both programs call it first thing.
+void SetSafeDllSearchOrder();
+// A library of the system folder, loaded by its full path; null on failure.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+// The library's entry point of that name as the call type; false when the
+// library lacks it.
+template <typename Call>
+bool FindProcedure(HMODULE library, const char* name, Call& call)
+{
+    call = reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return call != nullptr;
+}
+// The full path of a program of the system folder (cmd.exe, msiexec.exe...),
+// so that none is taken from the program's or the current folder.
+std::wstring SystemProgramPath(const wchar_t* name);
+
+// Starts the program (its path quoted; by this path only, never through the
+// search path) with the parameters and waits for its end without limit, in
+// the given folder or, when that is empty, the caller's. Its exit code; 0
+// when it cannot be started.
+DWORD RunAndWait(const std::wstring& program, const std::wstring& parameters, int showCmd,
+                 const std::wstring& directory = std::wstring());
 // Starts the application in its own folder with its quoted path and the
 // parameters as command line, and waits at most 10 seconds. Its exit code;
 // 0 when it cannot be started or still runs (it is left running).

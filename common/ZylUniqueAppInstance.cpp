@@ -26,7 +26,12 @@ bool ZylUniqueAppInstance::Create(const std::wstring& name)
             return false;
         }
         SECURITY_ATTRIBUTES attributes = {sizeof(attributes), &descriptor, FALSE};
-        const std::wstring fullName = L"Global\\" + name;
+        // Kernel object names are case-sensitive: one product key written
+        // in two cases must still name one mutex.
+        std::wstring key = name;
+        if (!key.empty())
+            CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+        const std::wstring fullName = L"Global\\" + key;
         Release();
         mutex = CreateMutexW(&attributes, TRUE, fullName.c_str());
         return mutex != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;

@@ -14,7 +14,8 @@ public:
     ZylUniqueAppInstance(const ZylUniqueAppInstance&) = delete;
     ZylUniqueAppInstance& operator=(const ZylUniqueAppInstance&) = delete;
 
-    // Creates and takes the mutex "Global\" + name, open to every user.
+    // Creates and takes the mutex "Global\" + name in upper case, open to
+    // every user.
     // False when it exists already (another instance runs) or cannot be
     // made; a handle to an existing mutex is kept until Release. A mutex
     // still held is released first.

@@ -205,13 +205,22 @@ void RunProgram(const std::wstring& file, const std::wstring& parameters, bool s
     if (file.empty() || !FileExists(file)) {
         return;
     }
+    // The file the configuration names, by its full path: a bare name must
+    // not be looked for along the search path.
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(file.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) {
+        return;
+    }
+    const std::wstring program = full;
     const std::wstring arguments = silent ? parameters + kSilentArgument : parameters;
     const int showCmd = show ? SW_SHOW : SW_HIDE;
     RestoreCurrentDirectory restore;
-    SetCurrentDirectoryW(GetDirectoryPart(file).c_str());
+    SetCurrentDirectoryW(GetDirectoryPart(program).c_str());
     if (wait) {
-        RunAndWait(file, arguments, showCmd);
+        RunAndWait(program, arguments, showCmd);
     } else {
-        ShellExecuteW(nullptr, nullptr, file.c_str(), arguments.c_str(), nullptr, showCmd);
+        ShellExecuteW(nullptr, nullptr, program.c_str(), arguments.c_str(), GetDirectoryPart(program).c_str(),
+                      showCmd);
     }
 }

@@ -4,6 +4,8 @@
 #include "common/PathHelpers.h"
 #include "config/ZylInstallException.h"
 
+#include <shlwapi.h>
+
 #include <map>
 #include <mutex>
 #include <utility>
@@ -30,8 +32,13 @@ public:
         const auto found = libraries_.find(key);
         if (found != libraries_.end())
             return found->second;
-        // The library's own folder comes first when its dependencies are looked up.
-        UniqueModule module(LoadLibraryExW(name.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        // Only the library the folder names, never one found through the
+        // search path; its dependencies come from its own folder or the
+        // system folder.
+        UniqueModule module(PathIsRelativeW(name.c_str())
+                                ? nullptr
+                                : LoadLibraryExW(name.c_str(), nullptr,
+                                                 LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
         if (!module)
             ThrowInstallException(16);
         const auto createObject = reinterpret_cast<sevenzip::CreateObjectFunc>(

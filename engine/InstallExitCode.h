@@ -14,6 +14,9 @@ enum InstallExitCode : int {
     ExitFolderFailed = 4,
     // Not enough free space to extract the program's payload.
     ExitPayloadNoSpace = 5,
+    // The uninstaller cannot be deployed (its "Uninstall.dat" is missing or
+    // cannot be copied); no Uninstall entry is written.
+    ExitUninstallerFailed = 6,
     // A package or an archive cannot be extracted, or its folder made.
     ExitExtractFailed = 7,
     // Silent run: the checks before installing failed.

@@ -1,7 +1,6 @@
 #include "engine/ZylCommonDoExecuteWork.h"
 
 #include "common/PathHelpers.h"
-#include "common/RestoreCurrentDirectory.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallLog.h"
 
@@ -10,7 +9,7 @@
 void ZylCommonDoExecuteWork::MakeCommand(const ExecuteJob& job, std::wstring& program, std::wstring& parameters)
 {
     if (_wcsicmp(GetExtension(job.program).c_str(), L"msi") == 0) {
-        program = L"msiexec.exe";
+        program = SystemProgramPath(L"msiexec.exe");
         parameters = L"/I\"" + job.program + L"\"" + (job.show ? L" /qb" : L" /qn");
     } else {
         program = job.program;
@@ -21,12 +20,12 @@ void ZylCommonDoExecuteWork::MakeCommand(const ExecuteJob& job, std::wstring& pr
 void ZylCommonDoExecuteWork::DoWork()
 {
     try {
-        RestoreCurrentDirectory restore;
-        SetCurrentDirectoryW(GetDirectoryPart(job.program).c_str());
         std::wstring program;
         std::wstring parameters;
         MakeCommand(job, program, parameters);
-        RunAndWait(program, parameters, job.show ? SW_SHOW : SW_HIDE);
+        // The program's own folder, never ours: a folder it holds as its
+        // current one could not be removed after the run.
+        RunAndWait(program, parameters, job.show ? SW_SHOW : SW_HIDE, GetDirectoryPart(job.program));
     } catch (...) {
         GetInstallLog()->WriteWarning(L"execute worker: the program run failed");
     }

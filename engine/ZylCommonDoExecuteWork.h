@@ -12,7 +12,7 @@ public:
     explicit ZylCommonDoExecuteWork(ExecuteJob job) : job(std::move(job)) {}
     void DoWork() override;
 
-    // The program and parameters actually started: "msiexec.exe" with
+    // The program and parameters actually started: the system's "msiexec.exe" with
     // "/I", the quoted package and " /qb" (shown) or " /qn" for an
     // extension "msi" in any case, else the job's own.
     static void MakeCommand(const ExecuteJob& job, std::wstring& program, std::wstring& parameters);

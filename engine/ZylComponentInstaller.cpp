@@ -233,7 +233,10 @@ bool ZylComponentInstaller::ShellExecuteItem(ExecuteItem item)
     const bool show = item.ShowWindow && !IsSilent();
     const int mode = show ? SW_SHOW : SW_HIDE;
     if (_wcsicmp(item.FileName.c_str(), L"cmd") == 0) {
-        ShellExecuteW(nullptr, nullptr, L"cmd.exe", parameters.c_str(), nullptr, mode);
+        // The system's shell, in its own folder: neither a cmd.exe beside
+        // the installer nor the package folder as its current one.
+        ShellExecuteW(nullptr, nullptr, SystemProgramPath(L"cmd.exe").c_str(), parameters.c_str(),
+                      GetSystemPath().c_str(), mode);
         GetInstallLog()->Info(L"cmd Params:%ls", parameters.c_str());
         return true;
     }

@@ -3,6 +3,7 @@
 #include "common/FileHelpers.h"
 #include "common/LanguageCodes.h"
 #include "common/PathHelpers.h"
+#include "common/RunFolders.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallCmdParse.h"
 #include "common/ZylInstallLog.h"
@@ -11,6 +12,7 @@
 #include "common/ZylUniqueAppInstance.h"
 #include "config/ZylInstallConfigReader.h"
 #include "engine/InstallExitCode.h"
+#include "engine/UninstallEntryValues.h"
 
 #include <windows.h>
 
@@ -99,7 +101,9 @@ void ZylInstallModel::Cleanup(int exitCode)
         return;
     }
     const std::wstring folder = RemoveBackslash(CanonicalizePath(extractPath));
-    if (folder.empty() || !IsPayloadFolder(folder)) {
+    // Only a payload a run extracted carries the mark: a folder given by
+    // "-extractPath" that is anything else is read, never deleted.
+    if (folder.empty() || !IsPayloadFolder(folder) || !HasRunMark(folder)) {
         GetInstallLog()->Info(L"Cleanup keeps %ls: not an extracted payload folder", extractPath.c_str());
         return;
     }
@@ -128,6 +132,13 @@ void ZylInstallModel::ReadConfig(bool isChineseSystem)
     // the registry entry: without it there is no product to install.
     if (config.ProjectGUID.empty()) {
         log->Error(L"read config failure: no ProjectGUID in %ls", folder.c_str());
+        FailConfig(isChineseSystem);
+    }
+    // The uninstaller accepts only such a key: a product installed under
+    // another could never be removed.
+    if (!IsValidProductKey(config.ProjectGUID)) {
+        log->Error(L"read config failure: ProjectGUID \"%ls\" is not one plain name of at most 128 characters",
+                   config.ProjectGUID.c_str());
         FailConfig(isChineseSystem);
     }
 

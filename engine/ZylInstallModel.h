@@ -100,6 +100,10 @@ public:
     // the process with 5 when the drive lacks the space (the box is shown
     // unless the run is silent).
     PayloadResult ExtractPayload(const std::wstring& program, bool isChineseSystem);
+    // Makes the folder the payload goes into: emptied when it exists, then
+    // private to administrators and marked as a payload. False when it
+    // cannot be made so.
+    static bool PreparePayloadFolder(const std::wstring& folder);
     // Starts the installer registered under the engine key when its version
     // is above ours, with our options and the payload folder, and ends the
     // process with 16. When it cannot be started the run goes on here.
@@ -147,6 +151,10 @@ public:
 
     // ---- The install run ---------------------------------------------------
     void ExtractAllPackages();
+    // Makes the run's own folder in the temporary folder, private and
+    // marked (the mark names the information folder this run made), once;
+    // false when it cannot be made.
+    bool MakeRunFolder();
     void ExtractPackage(const std::wstring& packagePath, const std::wstring& folder);
     // The folder a package is extracted into: below tempFolder, named by the
     // package's base name, with a number added when another package took

@@ -23,6 +23,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 namespace {
 
@@ -93,7 +94,10 @@ void ZylInstallModel::Finish()
 
     if (!ZylInstallCmdParse::Instance()->IsSilent()) {
         if (!config.Update.empty()) {
-            ShellExecuteW(nullptr, nullptr, config.Update.c_str(), nullptr, nullptr, SW_SHOW);
+            // A name without a folder is the product's own program beside
+            // its configuration, never one along the search path.
+            const std::wstring update = PathIsRelativeW(config.Update.c_str()) ? source + config.Update : config.Update;
+            ShellExecuteW(nullptr, nullptr, update.c_str(), nullptr, GetDirectoryPart(update).c_str(), SW_SHOW);
         }
         if (rebootNeeded && ZylUIMessageProxy::Instance()->ShowConfirm(InstallMessage::RebootQuestion) == 1) {
             if (!EnableShutdownPrivilege()) {
@@ -116,7 +120,9 @@ void ZylInstallModel::WriteUninstallInfo(const std::wstring& sourceFolder, const
     const std::wstring uninstaller = infoFolder + config.ProjectGUID + L".exe";
     // The skin the windows were drawn from, under the same name.
     const std::wstring skin = GetSkinArchiveName(config);
-    if (!Deploy(sourceFolder + SharedConstants::UninstallerPackageFile, uninstaller) ||
+    // An entry naming a missing uninstaller would be a product no one can
+    // remove: without the uninstaller there is no entry, and the run fails.
+    if (!Deploy(sourceFolder + SharedConstants::UninstallerPackageFile, uninstaller) || !FileExists(uninstaller) ||
         !Deploy(sourceFolder + skin, infoFolder + skin)) {
         FailFinish(uninstaller, infoFolder + skin);
     }
@@ -183,7 +189,7 @@ void ZylInstallModel::FailFinish(const std::wstring& uninstaller, const std::wst
     if (!ZylInstallCmdParse::Instance()->IsSilent()) {
         ZylUIMessageProxy::Instance()->ShowInfo(InstallMessage::FolderNotCreated, {infoFolder});
     }
-    ZylUIMessageProxy::Instance()->Exit(ExitFolderFailed);
+    ZylUIMessageProxy::Instance()->Exit(ExitUninstallerFailed);
 }
 
 void ZylInstallModel::RunAfterInstall(const InstallConfig& settings)

@@ -6,6 +6,8 @@
 #include "common/FileHelpers.h"
 #include "common/GuidHelpers.h"
 #include "common/PathHelpers.h"
+#include "common/PrivateFolder.h"
+#include "common/RunFolders.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylCommonWorker.h"
@@ -41,35 +43,6 @@ constexpr int kUnitsPerComponent = 10;
 bool IsSilent()
 {
     return ZylInstallCmdParse::Instance()->IsSilent();
-}
-
-// The file a run holds open, shared with no one, in its temporary folder
-// while it lives. A run's folder whose mark can be deleted was left by a run
-// that ended before its clean-up (killed, or the machine stopped).
-constexpr wchar_t kRunMark[] = L"ZylInstallRun.mark";
-
-// Hands the folders that such runs left in the temporary folder to the
-// deferred removal; a folder without the mark is never touched.
-void RemoveFoldersOfEndedRuns()
-{
-    const std::wstring temp = AddBackslash(GetTempPath());
-    std::vector<std::wstring> ended;
-    WIN32_FIND_DATAW entry;
-    FindHandle find(FindFirstFileW((temp + L"{*}").c_str(), &entry));
-    if (!find) {
-        return;
-    }
-    do {
-        const std::wstring folder = temp + entry.cFileName;
-        if (IsSubDirectory(temp, entry) && !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-            DeleteFileW((folder + L"\\" + kRunMark).c_str())) {
-            ended.push_back(folder);
-        }
-    } while (FindNextFileW(find.Get(), &entry));
-    if (!ended.empty()) {
-        GetInstallLog()->Info(L"removing %d folders of ended runs", static_cast<int>(ended.size()));
-        DeleteDirectoriesDeferred(ended);
-    }
 }
 
 // The low 32 bits of the file's size, as the progress weights take it.
@@ -112,18 +85,13 @@ bool ZylInstallModel::Install()
 void ZylInstallModel::ExtractAllPackages()
 {
     std::shared_ptr<ZylInstallProgress> progress = ZylInstallProgress::Instance();
-    RemoveFoldersOfEndedRuns();
-    const std::wstring guid = NewGuidString();
-    tempFolder = guid.empty() ? std::wstring() : AddBackslash(GetTempPath() + guid);
-    if (tempFolder.empty() || !CreateDirectoryTree(tempFolder)) {
+    if (!MakeRunFolder()) {
         if (!IsSilent()) {
             ZylUIMessageProxy::Instance()->ShowInfo(InstallMessage::FolderNotCreated, {tempFolder});
         }
         GetInstallLog()->WriteError(SharedConstants::CreateDirErrorPrefix + tempFolder);
         FailInstall(ExitExtractFailed);
     }
-    runMark.Reset(CreateFileW((tempFolder + kRunMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
 
     std::set<std::wstring> packages;
     for (const ZylInstallNode* node : nodes) {
@@ -140,6 +108,22 @@ void ZylInstallModel::ExtractAllPackages()
         }
         ExtractPackage(package, PackageExtractionFolder(package));
     }
+}
+
+bool ZylInstallModel::MakeRunFolder()
+{
+    if (!tempFolder.empty() && runMark) {
+        return true;
+    }
+    const std::wstring guid = NewGuidString();
+    tempFolder = guid.empty() ? std::wstring() : AddBackslash(GetTempPath() + guid);
+    // The packages' programs run from here elevated: no other user may
+    // write into it.
+    if (tempFolder.empty() || !CreatePrivateFolder(tempFolder)) {
+        return false;
+    }
+    runMark = CreateHeldRunMark(tempFolder, infoFolder, madeInfoFolder);
+    return true;
 }
 
 std::wstring ZylInstallModel::PackageExtractionFolder(const std::wstring& packagePath)

@@ -160,6 +160,11 @@ void ZylInstallModel::Prepare()
         proxy->Exit(ExitFolderFailed);
     }
     infoFolder = AddBackslash(folder);
+    // From here a killed run leaves an information folder of its making:
+    // the mark of its run folder names it for the next run to remove.
+    if (!madeInfoFolder.empty()) {
+        MakeRunFolder();
+    }
 
     UnzipPackageXmls();
     LoadPackageXmls();

@@ -6,6 +6,8 @@
 #include "common/FileHelpers.h"
 #include "common/GuidHelpers.h"
 #include "common/PathHelpers.h"
+#include "common/PrivateFolder.h"
+#include "common/RunFolders.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
 #include "common/VersionHelpers.h"
@@ -65,6 +67,7 @@ int ZylInstallModel::Init()
     if (!GetUniqueAppInstance()->Create(SharedConstants::InstallerMutexName)) {
         ZylUIMessageProxy::Instance()->Exit(ExitAlreadyRunning);
     }
+    RemoveLeftoversOfEndedRuns();
 
     const bool isChineseSystem = GetSystemLanguageAbbrev() == L"CHS";
     const PayloadResult payload = ExtractPayload(GetModulePath(), isChineseSystem);
@@ -123,6 +126,11 @@ ZylInstallModel::PayloadResult ZylInstallModel::ExtractPayload(const std::wstrin
         ZylUIMessageProxy::Instance()->Exit(ExitPayloadNoSpace);
     }
 
+    if (!PreparePayloadFolder(folder)) {
+        log->Error(L"cannot make the payload folder %s", folder.c_str());
+        payload.Close();
+        return PayloadResult::Failed;
+    }
     const int result = payload.UnzipAll(folder, nullptr);
     payload.Close();
     if (result != kZipOk || !IsDirectory(folder)) {
@@ -133,6 +141,19 @@ ZylInstallModel::PayloadResult ZylInstallModel::ExtractPayload(const std::wstrin
     }
     extractPath = folder;
     return PayloadResult::Extracted;
+}
+
+bool ZylInstallModel::PreparePayloadFolder(const std::wstring& folder)
+{
+    // Whatever lies in a folder of that name beforehand is not ours to read
+    // or run; the folder is made anew, writable only by administrators,
+    // and marked as a payload, which Cleanup alone removes.
+    if (IsDirectory(folder)) {
+        RemoveFolderTree(folder);
+    }
+    std::vector<std::wstring> left;
+    FindFilesRecursive(RemoveBackslash(folder), left, L"*.*");
+    return left.empty() && CreatePrivateFolder(folder) && MarkPayloadFolder(folder);
 }
 
 void ZylInstallModel::HandOverToInstalledEngine()

@@ -1,6 +1,7 @@
 #include "toolkit/CControlUI.h"
 
 #include "toolkit/CPaintManagerUI.h"
+#include "toolkit/CommonControls.h"
 #include "toolkit/LayoutNameProperty.h"
 #include "toolkit/SkinImage.h"
 
@@ -21,12 +22,12 @@ LRESULT CALLBACK ControlSubclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCDESTROY) {
         RemoveLayoutName(hwnd);
         RemovePropW(hwnd, kControlProperty);
-        RemoveWindowSubclass(hwnd, ControlSubclass, 0);
-        return DefSubclassProc(hwnd, message, wParam, lParam);
+        comctl::RemoveSubclass(hwnd, ControlSubclass, 0);
+        return comctl::DefSubclass(hwnd, message, wParam, lParam);
     }
     bool handled = false;
     const LRESULT result = control->OnNativeMessage(hwnd, message, wParam, lParam, handled);
-    return handled ? result : DefSubclassProc(hwnd, message, wParam, lParam);
+    return handled ? result : comctl::DefSubclass(hwnd, message, wParam, lParam);
 }
 
 } // namespace
@@ -147,6 +148,7 @@ void CControlUI::SetAttribute(const std::wstring& name, const std::wstring& valu
 
 void CControlUI::CreateNative(HWND parent)
 {
+    comctl::Load();
     HWND hwnd = CreateWindowExW(0, NativeClass(), text_.c_str(),
                                 WS_CHILD | WS_CLIPSIBLINGS | (visible_ ? WS_VISIBLE : 0) | NativeStyle(), pos_.left,
                                 pos_.top, pos_.right - pos_.left, pos_.bottom - pos_.top, parent, nullptr,
@@ -165,7 +167,7 @@ void CControlUI::Hook(HWND hwnd, bool named)
         SetLayoutName(hwnd, name_);
     }
     SetPropW(hwnd, kControlProperty, reinterpret_cast<HANDLE>(this));
-    SetWindowSubclass(hwnd, ControlSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
+    comctl::SetSubclass(hwnd, ControlSubclass, 0, reinterpret_cast<DWORD_PTR>(this));
     ApplyFont(hwnd);
 }
 

@@ -1,5 +1,6 @@
 #include "toolkit/CRichEditUI.h"
 
+#include "common/SystemHelpers.h"
 #include "toolkit/CPaintManagerUI.h"
 
 #include <commctrl.h>
@@ -29,8 +30,9 @@ CRichEditUI::CRichEditUI()
 HWND CRichEditUI::CreateInner(HWND frame, const RECT& rc)
 {
     // The library stays loaded for the process: its window class must
-    // outlive every rich edit.
-    static const HMODULE library = LoadLibraryW(L"riched20.dll");
+    // outlive every rich edit. Only the system's copy, whatever lies beside
+    // the program.
+    static const HMODULE library = LoadSystemLibrary(L"riched20.dll");
     if (!library)
         return nullptr;
     DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL;

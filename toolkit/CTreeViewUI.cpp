@@ -1,6 +1,7 @@
 #include "toolkit/CTreeViewUI.h"
 
 #include "toolkit/CPaintManagerUI.h"
+#include "toolkit/CommonControls.h"
 #include "toolkit/SkinImage.h"
 
 #include <cwchar>
@@ -135,7 +136,7 @@ CTreeViewUI::~CTreeViewUI()
 {
     nodes_.clear();
     if (stateImages_)
-        ImageList_Destroy(stateImages_);
+        comctl::ImageListDestroy(stateImages_);
 }
 
 void CTreeViewUI::SetAttribute(const std::wstring& name, const std::wstring& value)
@@ -213,12 +214,12 @@ int CTreeViewUI::StateImageIndex(const std::wstring& image, int width, int heigh
     if (!manager_ || width <= 0 || height <= 0)
         return 0;
     if (!stateImages_) {
-        stateImages_ = ImageList_Create(width, height, ILC_COLOR32, 4, 4);
+        stateImages_ = comctl::ImageListCreate(width, height, ILC_COLOR32, 4, 4);
         if (!stateImages_)
             return 0;
         // State picture 0 means "none": keep that place empty.
         HBITMAP blank = CreateTransparentBitmap(width, height);
-        ImageList_Add(stateImages_, blank, nullptr);
+        comctl::ImageListAdd(stateImages_, blank, nullptr);
         DeleteObject(blank);
         if (hwnd_)
             TreeView_SetImageList(hwnd_, stateImages_, TVSIL_STATE);
@@ -228,7 +229,7 @@ int CTreeViewUI::StateImageIndex(const std::wstring& image, int width, int heigh
     if (!bitmap)
         return 0;
     HBITMAP rendered = RenderSkinImage(*bitmap, description, width, height);
-    const int index = rendered ? ImageList_Add(stateImages_, rendered, nullptr) : -1;
+    const int index = rendered ? comctl::ImageListAdd(stateImages_, rendered, nullptr) : -1;
     if (rendered)
         DeleteObject(rendered);
     if (index <= 0)
@@ -301,7 +302,7 @@ void CTreeViewUI::DrawFolderArrow(HDC dc, HTREEITEM item, bool hot, bool selecte
         return;
     int stateWidth = 0;
     int stateHeight = 0;
-    ImageList_GetIconSize(stateImages_, &stateWidth, &stateHeight);
+    comctl::ImageListGetIconSize(stateImages_, &stateWidth, &stateHeight);
     const int indent = TreeView_GetIndent(hwnd_);
     // The tree's own button sits in the indent before the item's box.
     RECT cell = {text.left - stateWidth - indent, text.top, text.left - stateWidth, text.bottom};

@@ -1,6 +1,7 @@
 #include "toolkit/ControlFrame.h"
 
 #include "toolkit/CPaintManagerUI.h"
+#include "toolkit/CommonControls.h"
 
 namespace DuiLib {
 
@@ -44,6 +45,7 @@ bool RegisterFrameClass()
 
 void CFramedControlUI::CreateNative(HWND parent)
 {
+    comctl::Load();
     if (!RegisterFrameClass())
         return;
     frame_ = CreateWindowExW(0, kFrameClass, L"",

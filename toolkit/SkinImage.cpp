@@ -1,6 +1,7 @@
 #include "toolkit/SkinImage.h"
 
 #include "common/Handles.h"
+#include "common/SystemHelpers.h"
 
 #include <gdiplus.h>
 #include <shlwapi.h>
@@ -14,13 +15,75 @@ namespace {
 
 ULONG_PTR gdiplusToken = 0;
 
+// GDI+ is not one of the libraries Windows always takes from the system
+// folder: it is loaded from there by full path, never imported, so that a
+// gdiplus.dll beside the program is never run.
+struct GdiplusCalls {
+    using Startup = Gdiplus::Status(WINAPI*)(ULONG_PTR*, const Gdiplus::GdiplusStartupInput*, void*);
+    using Shutdown = void(WINAPI*)(ULONG_PTR);
+    using FromStream = Gdiplus::Status(WINAPI*)(IStream*, void**);
+    using Size = Gdiplus::Status(WINAPI*)(void*, UINT*);
+    using LockBits = Gdiplus::Status(WINAPI*)(void*, const Gdiplus::Rect*, UINT, Gdiplus::PixelFormat,
+                                              Gdiplus::BitmapData*);
+    using UnlockBits = Gdiplus::Status(WINAPI*)(void*, Gdiplus::BitmapData*);
+    using Dispose = Gdiplus::Status(WINAPI*)(void*);
+
+    Startup startup = nullptr;
+    Shutdown shutdown = nullptr;
+    FromStream fromStream = nullptr;
+    Size width = nullptr;
+    Size height = nullptr;
+    LockBits lockBits = nullptr;
+    UnlockBits unlockBits = nullptr;
+    Dispose dispose = nullptr;
+};
+
+
+// Loaded once; the library stays for the process. Null when it is missing
+// or lacks a call.
+const GdiplusCalls* GdiplusLibrary()
+{
+    static const GdiplusCalls* const calls = []() -> const GdiplusCalls* {
+        HMODULE library = LoadSystemLibrary(L"gdiplus.dll");
+        static GdiplusCalls found;
+        if (!library || !FindProcedure(library, "GdiplusStartup", found.startup) ||
+            !FindProcedure(library, "GdiplusShutdown", found.shutdown) ||
+            !FindProcedure(library, "GdipCreateBitmapFromStream", found.fromStream) ||
+            !FindProcedure(library, "GdipGetImageWidth", found.width) || !FindProcedure(library, "GdipGetImageHeight", found.height) ||
+            !FindProcedure(library, "GdipBitmapLockBits", found.lockBits) ||
+            !FindProcedure(library, "GdipBitmapUnlockBits", found.unlockBits) ||
+            !FindProcedure(library, "GdipDisposeImage", found.dispose))
+            return nullptr;
+        return &found;
+    }();
+    return calls;
+}
+
 bool StartGdiplus()
 {
     if (gdiplusToken)
         return true;
+    const GdiplusCalls* gdiplus = GdiplusLibrary();
     Gdiplus::GdiplusStartupInput input;
-    return Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr) == Gdiplus::Ok;
+    return gdiplus && gdiplus->startup(&gdiplusToken, &input, nullptr) == Gdiplus::Ok;
 }
+
+// A decoded GDI+ bitmap, disposed of with its owner.
+class GdiplusBitmap {
+public:
+    explicit GdiplusBitmap(void* bitmap) : bitmap_(bitmap) {}
+    ~GdiplusBitmap()
+    {
+        if (bitmap_)
+            GdiplusLibrary()->dispose(bitmap_);
+    }
+    GdiplusBitmap(const GdiplusBitmap&) = delete;
+    GdiplusBitmap& operator=(const GdiplusBitmap&) = delete;
+    void* Get() const { return bitmap_; }
+
+private:
+    void* bitmap_;
+};
 
 // A DIB section of the size, top-down, 32 bits per pixel.
 HBITMAP CreateDib(int width, int height, void** bits)
@@ -68,7 +131,9 @@ void Blend(HDC dc, int x, int y, int w, int h, HDC source, int sx, int sy, int s
     if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0)
         return;
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, x, y, w, h, source, sx, sy, sw, sh, blend);
+    // gdi32's own entry: msimg32, which exports AlphaBlend, would be taken
+    // from the program's folder when imported.
+    GdiAlphaBlend(dc, x, y, w, h, source, sx, sy, sw, sh, blend);
 }
 
 // A PNG whose header declares a side beyond the limit: refused before the
@@ -97,16 +162,22 @@ std::shared_ptr<SkinBitmap> SkinBitmap::Decode(const std::string& bytes)
         SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
     if (!stream)
         return nullptr;
-    std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.Get()));
-    if (!decoded || decoded->GetLastStatus() != Gdiplus::Ok)
+    const GdiplusCalls* gdiplus = GdiplusLibrary();
+    void* raw = nullptr;
+    if (gdiplus->fromStream(stream.Get(), &raw) != Gdiplus::Ok || !raw)
         return nullptr;
-    const int width = static_cast<int>(decoded->GetWidth());
-    const int height = static_cast<int>(decoded->GetHeight());
+    GdiplusBitmap decoded(raw);
+    UINT imageWidth = 0;
+    UINT imageHeight = 0;
+    if (gdiplus->width(raw, &imageWidth) != Gdiplus::Ok || gdiplus->height(raw, &imageHeight) != Gdiplus::Ok)
+        return nullptr;
+    const int width = static_cast<int>(imageWidth);
+    const int height = static_cast<int>(imageHeight);
     if (width <= 0 || height <= 0 || width > kMaxSkinImageSide || height > kMaxSkinImageSide)
         return nullptr;
     Gdiplus::Rect all(0, 0, width, height);
     Gdiplus::BitmapData data = {};
-    if (decoded->LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
+    if (gdiplus->lockBits(raw, &all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
         return nullptr;
     std::shared_ptr<SkinBitmap> bitmap(new SkinBitmap());
     void* bits = nullptr;
@@ -119,7 +190,7 @@ std::shared_ptr<SkinBitmap> SkinBitmap::Decode(const std::string& bytes)
         bitmap->width_ = width;
         bitmap->height_ = height;
     }
-    decoded->UnlockBits(&data);
+    gdiplus->unlockBits(raw, &data);
     return bitmap->bitmap_ ? bitmap : nullptr;
 }
 
@@ -207,7 +278,7 @@ HBITMAP RenderSkinImage(const SkinBitmap& bitmap, const ImageDescription& image,
 void ShutdownSkinImages()
 {
     if (gdiplusToken) {
-        Gdiplus::GdiplusShutdown(gdiplusToken);
+        GdiplusLibrary()->shutdown(gdiplusToken);
         gdiplusToken = 0;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "common/FileHelpers.h"
 #include "common/PathHelpers.h"
+#include "common/SystemHelpers.h"
 #include "common/ZylInstallLog.h"
 #include "uninstall/ZylUninstallModel.h"
 
@@ -33,7 +34,11 @@ bool BuildSelfRemovalScript(const std::wstring& program, const std::wstring& pro
     lines += "if not exist " + quoted + " goto removed" + Crlf;
     lines += "set /a zyl_tries+=1" + std::string(Crlf);
     lines += "if %zyl_tries% geq " + std::to_string(SelfRemovalTries) + " goto removed" + Crlf;
-    lines += "ping -n 2 127.0.0.1 >nul" + std::string(Crlf);
+    // The system's ping by its full path, never one from the shell's folder.
+    std::string ping;
+    if (!BatchPathText(SystemProgramPath(L"PING.EXE"), ping))
+        return false;
+    lines += "\"" + ping + "\" -n 2 127.0.0.1 >nul" + Crlf;
     lines += "goto try" + std::string(Crlf);
     lines += ":removed" + std::string(Crlf);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs a recorded uninstall program for the uninstaller and waits for its
-// end. Unlike the installer's worker it leaves the current folder alone.
+// end, in the program's own folder.
 // Always reports success: the program's exit code is not looked at.
 #include "common/ZylCommonWorker.h"
 

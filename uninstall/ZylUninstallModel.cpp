@@ -2,6 +2,7 @@
 
 #include "common/ConfigKeys.h"
 #include "common/PathHelpers.h"
+#include "common/RunFolders.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallLog.h"
@@ -83,6 +84,9 @@ void ZylUninstallModel::Init()
     std::shared_ptr<ZylUniqueAppInstance> guard = GetUniqueAppInstance();
     if (!guard->Create(SharedConstants::InstallerMutexName))
         ZylUIMessageProxy::Instance()->Exit(UninstallExitAlreadyRunning);
+    // A killed installation may have left its folders in the temporary
+    // folder; no later installer of this product need come to take them.
+    RemoveLeftoversOfEndedRuns();
     guard->Release();
     if (!guard->Create(productKey))
         ZylUIMessageProxy::Instance()->Exit(UninstallExitAlreadyRunning);

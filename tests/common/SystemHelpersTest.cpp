@@ -598,7 +598,9 @@ TEST(SystemHelpersTest, RunAndWaitQuotesAProgramPathWithBlanks)
 
 TEST(SystemHelpersTest, RunAndWaitReturnsTheExitCodeOrZero)
 {
-    EXPECT_EQ(5u, RunAndWait(L"cmd.exe", L"/c exit 5", SW_HIDE));
+    EXPECT_EQ(5u, RunAndWait(SystemProgramPath(L"cmd.exe"), L"/c exit 5", SW_HIDE));
+    // A bare name is never looked for along the search path.
+    EXPECT_EQ(0u, RunAndWait(L"cmd.exe", L"/c exit 5", SW_HIDE));
     ProgramWithBlanks tool;
     EXPECT_EQ(0xC0FFEEu, RunAndWait(tool.Program(), L"\"" + tool.Record() + L"\" 12648430", SW_HIDE));
     EXPECT_EQ(0u, RunAndWait(L"C:\\no such folder\\missing.exe", L"", SW_HIDE));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,29 @@ TEST(ZylUniqueAppInstanceTest, ASecondGuardFailsWhileTheFirstHoldsAndKeepsItsHan
     first.Release();
     EXPECT_EQ(nullptr, first.mutex);
     EXPECT_TRUE(second.Create(name));
+}
+
+// Kernel object names are case-sensitive; product keys are not: a key in
+// lower case must meet the mutex of the same key in upper case, here and in
+// another process.
+TEST(ZylUniqueAppInstanceTest, KeysThatDifferOnlyInCaseNameOneMutex)
+{
+    const std::wstring name = UniqueName(L"Case-{ab}");
+    std::wstring lower = name;
+    std::wstring upper = name;
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(towlower(c));
+    for (wchar_t& c : upper)
+        c = static_cast<wchar_t>(towupper(c));
+    ZylUniqueAppInstance first;
+    ZylUniqueAppInstance second;
+    ASSERT_TRUE(first.Create(lower));
+    EXPECT_FALSE(second.Create(upper));
+    EXPECT_FALSE(second.Create(name));
+    EXPECT_EQ(13u, ProbeOnce(upper));
+    first.Release();
+    EXPECT_TRUE(second.Create(upper));
+    EXPECT_EQ(13u, ProbeOnce(lower));
 }
 
 TEST(ZylUniqueAppInstanceTest, ReleaseWithoutAMutexDoesNothing)

@@ -11,6 +11,7 @@
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
 #include "common/RestoreCurrentDirectory.h"
+#include "common/SystemHelpers.h"
 #include "common/TextConversion.h"
 #include "common/ZylInstallProgress.h"
 #include "common/ZylUIMessageProxy.h"
@@ -108,43 +109,51 @@ TEST_F(InstallWorkers, ExecuteWorkerCommandLines)
     const std::wstring folder = dir / L"with blanks";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring tool = folder + L"\\Tool.exe";
-    // Started by name from the package's folder, which the worker makes the
-    // current folder: this copy stands in for the system's installer.
-    const std::wstring msiexec = folder + L"\\msiexec.exe";
+    // A copy planted beside the package as a stand-in for the system's
+    // installer: the package goes to the system's msiexec, never to it.
+    const std::wstring planted = folder + L"\\msiexec.exe";
     CopyProbe(tool);
-    CopyProbe(msiexec);
+    CopyProbe(planted);
     WriteBytes(folder + L"\\Setup.msi", "not a package");
 
     struct Row {
         std::wstring program;
         std::wstring parameters;
         bool show;
-        std::wstring probe;
         std::wstring commandLine;
     };
     const Row rows[] = {
-        {tool, L"a \"b c\"", true, tool, L"\"" + tool + L"\" a \"b c\""},
-        {tool, L"", false, tool, L"\"" + tool + L"\" "},
-        {folder + L"\\Setup.msi", L"ignored", false, msiexec,
-         L"\"msiexec.exe\" /I\"" + folder + L"\\Setup.msi\" /qn"},
-        {folder + L"\\Setup.MSI", L"ignored", true, msiexec, L"\"msiexec.exe\" /I\"" + folder + L"\\Setup.MSI\" /qb"},
+        {tool, L"a \"b c\"", true, L"\"" + tool + L"\" a \"b c\""},
+        {tool, L"", false, L"\"" + tool + L"\" "},
     };
     const std::wstring before = GetCurrentDirectoryPath();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.commandLine);
-        DeleteFileW((row.probe + L".txt").c_str());
+        DeleteFileW((tool + L".txt").c_str());
         std::wstring directoryAtReport;
         controller.onStopPumping = [&] { directoryAtReport = GetCurrentDirectoryPath(); };
         ZylCommonDoExecuteWork worker(ExecuteJob{row.program, row.parameters, row.show});
         EXPECT_EQ(Run(worker), WorkerSucceeded);
         EXPECT_TRUE(ResultArgs().empty());
-        ASSERT_TRUE(Exists(row.probe + L".txt")) << "the program did not run";
-        EXPECT_EQ(ProbeValue(row.probe, L"cmdline"), row.commandLine);
-        EXPECT_EQ(ProbeValue(row.probe, L"cwd"), folder);
-        EXPECT_EQ(ProbeValue(row.probe, L"show"), row.show ? L"5" : L"0");
-        // The current folder is back before the worker reports.
+        ASSERT_TRUE(Exists(tool + L".txt")) << "the program did not run";
+        EXPECT_EQ(ProbeValue(tool, L"cmdline"), row.commandLine);
+        EXPECT_EQ(ProbeValue(tool, L"cwd"), folder);
+        EXPECT_EQ(ProbeValue(tool, L"show"), row.show ? L"5" : L"0");
+        // The current folder is untouched.
         EXPECT_EQ(directoryAtReport, before);
         EXPECT_EQ(GetCurrentDirectoryPath(), before);
+    }
+
+    for (const bool show : {false, true}) {
+        const std::wstring package = folder + (show ? L"\\Setup.MSI" : L"\\Setup.msi");
+        std::wstring program;
+        std::wstring parameters;
+        ZylCommonDoExecuteWork::MakeCommand(ExecuteJob{package, L"ignored", show}, program, parameters);
+        EXPECT_EQ(GetSystemPath() + L"msiexec.exe", program);
+        EXPECT_EQ(L"/I\"" + package + L"\"" + (show ? L" /qb" : L" /qn"), parameters);
+        ZylCommonDoExecuteWork worker(ExecuteJob{package, L"ignored", false});
+        EXPECT_EQ(Run(worker), WorkerSucceeded);
+        EXPECT_FALSE(Exists(planted + L".txt")) << "the msiexec.exe beside the package ran";
     }
 }
 

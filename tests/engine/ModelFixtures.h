@@ -4,6 +4,7 @@
 // of an installed engine and the named mutexes.
 #include "common/GuidHelpers.h"
 #include "common/Handles.h"
+#include "common/RunFolders.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylRegKey.h"
@@ -29,6 +30,15 @@ inline void WriteInstallIni(const std::wstring& folder, const std::wstring& guid
     testsupport::WriteBytes(folder + L"\\Install.ini", text);
 }
 
+// The guard's mutex for a name: in the Global namespace, in upper case.
+inline std::wstring GuardMutexName(const std::wstring& name)
+{
+    std::wstring upper = name;
+    if (!upper.empty())
+        CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+    return L"Global\\" + upper;
+}
+
 inline bool MutexExists(const std::wstring& name)
 {
     UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
@@ -52,15 +62,17 @@ inline std::vector<std::wstring> PayloadFolders()
 }
 
 // A folder below the common application-data folder, as self-extraction
-// makes it; the test removes what it put there.
+// makes it (with the mark of an extraction), or, unmarked, as another
+// program may have made it; removed with what it holds when the object goes.
 class PayloadFolder {
 public:
-    PayloadFolder() : path(GetCommonAppDataPath() + L"\\" + NewGuidString()) { CreateDirectoryW(path.c_str(), nullptr); }
-    ~PayloadFolder()
+    explicit PayloadFolder(bool marked = true) : path(GetCommonAppDataPath() + L"\\" + NewGuidString())
     {
-        for (const wchar_t* sub : {L"\\Other\\Deep", L"\\Other", L"\\Files", L"\\Driver", L""})
-            RemoveDirectoryW((path + sub).c_str());
+        CreateDirectoryW(path.c_str(), nullptr);
+        if (marked)
+            MarkPayloadFolder(path);
     }
+    ~PayloadFolder() { testsupport::RemoveTree(path); }
     std::wstring operator/(const std::wstring& name) const { return path + L"\\" + name; }
     const std::wstring path;
 };

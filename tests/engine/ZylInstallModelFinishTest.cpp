@@ -8,6 +8,7 @@
 #include "common/ZylInstallCmdParse.h"
 #include "common/ZylRegKey.h"
 #include "config/InstalledProduct.h"
+#include "engine/InstallExitCode.h"
 #include "tests/support/FakeSystemInfo.h"
 #include "tests/support/FakeUIController.h"
 #include "tests/support/TestSupport.h"
@@ -116,6 +117,18 @@ TEST_F(FinishTest, DeploysTheUninstallerAndWritesTheEntry)
     EXPECT_TRUE(controller.boxes.empty());
 }
 
+// Without its uninstaller the product could never be removed: the run
+// fails with its own code and writes neither the entry nor its shortcut.
+TEST_F(FinishTest, WithoutUninstallDatTheRunFailsAndWritesNoEntry)
+{
+    DeleteFileW((source / L"Uninstall.dat").c_str());
+    EXPECT_EQ(ExitUninstallerFailed, ExitCodeOf([&] { model.Finish(); }));
+    EXPECT_FALSE(Exists(info / (model.config.ProjectGUID + L".exe")));
+    EXPECT_FALSE(ZylRegKey(HKEY_LOCAL_MACHINE, KEY_READ | KEY_WOW64_32KEY).KeyExists(entry));
+    EXPECT_FALSE(Exists(linkFolder + L"\\Remove Probe.lnk"));
+    EXPECT_NE(InstallState::Finished, model.GetState());
+}
+
 TEST_F(FinishTest, SkinNameWithoutAFileNameFallsBackToTheDefault)
 {
     for (const wchar_t* res : {L"", L"..\\Elsewhere.zip", L"C:\\Skin.zip", L".."}) {
@@ -193,11 +206,11 @@ TEST_F(FinishTest, RebootIsOfferedOnlyInInteractiveRuns)
 }
 
 
-TEST_F(FinishTest, AnUninstallerThatCannotBeDeployedEndsTheRunWith4AndLeavesNothingDeployed)
+TEST_F(FinishTest, AnUninstallerThatCannotBeDeployedEndsTheRunWith6AndLeavesNothingDeployed)
 {
     // Without its skin the uninstaller could not remove the product.
     DeleteFileW((source / L"ProbeSkin.zip").c_str());
-    EXPECT_EQ(4, ExitCodeOf([&] { model.Finish(); }));
+    EXPECT_EQ(ExitUninstallerFailed, ExitCodeOf([&] { model.Finish(); }));
     EXPECT_FALSE(Exists(info / (model.config.ProjectGUID + L".exe")));
     EXPECT_FALSE(Exists(info / L"ProbeSkin.zip"));
     EXPECT_EQ(L"<missing>", Text(L"DisplayName"));

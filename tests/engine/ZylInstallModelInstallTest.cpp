@@ -12,6 +12,7 @@
 #include "tests/engine/UndoTestSupport.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/FakeUIController.h"
+#include "tests/support/FolderAcl.h"
 #include "tests/support/MessageWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,6 +109,17 @@ TEST_F(InstallStepsTest, RunWithoutComponentsStillFinishes)
     EXPECT_EQ(GetTempPath(), GetParentPath(model.tempFolder) + L"\\");
     EXPECT_TRUE(GoneWithin(model.tempFolder, 20000));
     EXPECT_TRUE(controller.boxes.empty());
+}
+
+// The packages' programs run from the run's folder elevated: writable by
+// administrators only, whatever the user's temporary folder allows.
+TEST_F(InstallStepsTest, ThePackageFolderIsPrivateToAdministrators)
+{
+    model.ExtractAllPackages();
+    ASSERT_FALSE(model.tempFolder.empty());
+    testsupport::ExpectPrivateAcl(model.tempFolder);
+    model.DeleteTempFileAfterInstall();
+    EXPECT_TRUE(GoneWithin(model.tempFolder, 20000));
 }
 
 // Once the run has decided whether to roll back, a cancel (a confirmation

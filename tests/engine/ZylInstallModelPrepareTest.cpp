@@ -4,6 +4,7 @@
 
 #include "common/GuidHelpers.h"
 #include "common/PathHelpers.h"
+#include "common/RunFolders.h"
 #include "common/StringHelpers.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallCmdParse.h"
@@ -18,6 +19,7 @@
 #include "tests/support/FakeUIController.h"
 #include "tests/support/MessageWindow.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,7 @@ protected:
         ZylInstallCmdParse::Instance()->Parse(L"");
         model.SetUIController(nullptr);
         SetCurrentDirectoryW(testsupport::ProgramDir().c_str());
+        model.DeleteTempFileAfterInstall();
         if (!model.infoFolder.empty())
             RemoveDirectoryW(model.infoFolder.c_str());
     }
@@ -176,6 +179,29 @@ TEST_F(PrepareTest, DefaultAllCheckChecksEveryNode)
     model.Prepare();
     for (ZylInstallNode* node : model.nodes)
         EXPECT_TRUE(node->IsChecked());
+}
+
+// A run killed before it installs anything leaves the information folder it
+// made empty: the mark of its run folder names it, and the next run of
+// either program removes it, but not while the run lives.
+TEST_F(PrepareTest, TheInformationFolderThisRunMadeIsNamedForTheNextRun)
+{
+    WritePackage(product / L"Suite.zip", kSuiteXml);
+    model.config.PackageFiles = {L"Suite.zip"};
+    ZylInstallCmdParse::Instance()->Parse(L"/s");
+    model.Prepare();
+    ASSERT_FALSE(model.madeInfoFolder.empty());
+    ASSERT_FALSE(model.tempFolder.empty());
+    EXPECT_TRUE(HasRunMark(model.tempFolder));
+    RemoveLeftoversOfEndedRuns();
+    EXPECT_TRUE(IsDirectory(model.infoFolder));
+    EXPECT_TRUE(IsDirectory(model.tempFolder));
+
+    // Killed: no one holds its mark any more.
+    model.runMark.Reset();
+    RemoveLeftoversOfEndedRuns();
+    EXPECT_FALSE(IsDirectory(model.infoFolder));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsDirectory(model.tempFolder); }, 30000));
 }
 
 TEST_F(PrepareTest, PackageWithoutDescriptionEndsWith1)

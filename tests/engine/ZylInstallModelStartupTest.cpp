@@ -4,6 +4,7 @@
 
 #include "common/GuidHelpers.h"
 #include "common/PathHelpers.h"
+#include "common/RunFolders.h"
 #include "common/SystemHelpers.h"
 #include "common/TextConversion.h"
 #include "common/ZylInstallCmdParse.h"
@@ -14,6 +15,7 @@
 #include "tests/engine/ModelFixtures.h"
 #include "tests/support/FakeSystemInfo.h"
 #include "tests/support/FakeUIController.h"
+#include "tests/support/FolderAcl.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,6 +28,7 @@
 namespace {
 
 using modeltest::EngineRegistration;
+using modeltest::GuardMutexName;
 using modeltest::MutexExists;
 using modeltest::PayloadFolders;
 using modeltest::WriteInstallIni;
@@ -93,8 +96,27 @@ TEST_F(StartupTest, PayloadIsExtractedIntoAFreshFolder)
     EXPECT_EQ(RemoveBackslash(GetCommonAppDataPath()), GetParentPath(model.extractPath));
     EXPECT_EQ(std::string(3000, 'c'), ReadBytes(model.extractPath + L"Files\\core.zip"));
     EXPECT_TRUE(Exists(model.extractPath + L"Files.ini"));
+    // Read and run from elevated: writable by administrators only, nothing
+    // taken from ProgramData's list, and the extracted files alike.
+    testsupport::ExpectPrivateAcl(model.extractPath);
+    testsupport::ExpectPrivateAcl(model.extractPath + L"Files\\core.zip", false);
     model.Cleanup();
     EXPECT_FALSE(Exists(model.extractPath));
+}
+
+// A folder of the payload's name that someone made beforehand: nothing in it
+// is left to be read or run with the payload.
+TEST_F(StartupTest, AnExistingPayloadFolderIsEmptiedAndMadePrivate)
+{
+    modeltest::PayloadFolder planted(false);
+    WriteBytes(planted / L"Install.ini", "[Install]\r\nProjectGUID={PLANTED}\r\n");
+    CreateDirectoryW((planted / L"Files").c_str(), nullptr);
+    WriteBytes(planted / L"Files\\core.zip", "planted");
+    ASSERT_TRUE(ZylInstallModel::PreparePayloadFolder(planted.path + L"\\"));
+    EXPECT_FALSE(Exists(planted / L"Install.ini"));
+    EXPECT_FALSE(Exists(planted / L"Files\\core.zip"));
+    EXPECT_TRUE(HasRunMark(planted.path));
+    testsupport::ExpectPrivateAcl(planted.path);
 }
 
 TEST_F(StartupTest, ProgramWithoutPayload)
@@ -177,14 +199,14 @@ TEST_P(HandOverTable, StartsOnlyANewerInstalledEngine)
     const int code = ExitCodeOf([&] { model.HandOverToInstalledEngine(); });
     if (!c.handsOver) {
         EXPECT_EQ(-1, code);
-        EXPECT_TRUE(MutexExists(L"Global\\" + model.config.ProjectGUID));
+        EXPECT_TRUE(MutexExists(GuardMutexName(model.config.ProjectGUID)));
         Sleep(200);
         EXPECT_FALSE(Exists(engine / L"started.txt"));
         return;
     }
     EXPECT_EQ(ExitHandedOver, code);
     // The product is let go so that the newer engine can take it.
-    EXPECT_FALSE(MutexExists(L"Global\\" + model.config.ProjectGUID));
+    EXPECT_FALSE(MutexExists(GuardMutexName(model.config.ProjectGUID)));
     // Our options first, so a silent run stays silent; then the folder,
     // whose trailing backslash does not swallow the closing quote.
     const std::vector<std::wstring> expected = {L"/silent", L"-forcePath", L"C:\\Program Files\\Probe",
@@ -227,7 +249,7 @@ TEST_F(StartupTest, FailedStartGoesOnHere)
     ASSERT_TRUE(GetUniqueAppInstance()->Create(model.config.ProjectGUID));
     model.extractPath = L"C:\\ProgramData\\{00000000-0000-0000-0000-000000000000}\\";
     EXPECT_EQ(-1, ExitCodeOf([&] { model.HandOverToInstalledEngine(); }));
-    EXPECT_TRUE(MutexExists(L"Global\\" + model.config.ProjectGUID));
+    EXPECT_TRUE(MutexExists(GuardMutexName(model.config.ProjectGUID)));
 }
 
 // ---- Init ----------------------------------------------------------------
@@ -246,15 +268,15 @@ TEST_F(StartupTest, InitWithoutPayloadReadsTheNamedFolderAndKeepsTheRun)
     EXPECT_EQ(0, model.Init());
     EXPECT_EQ(product.Path(), model.extractPath);
     EXPECT_EQ(L"Probe", model.config.ProjectName);
-    EXPECT_TRUE(MutexExists(L"Global\\" + guid));
-    EXPECT_FALSE(MutexExists(L"Global\\" + std::wstring(SharedConstants::InstallerMutexName)));
+    EXPECT_TRUE(MutexExists(GuardMutexName(guid)));
+    EXPECT_FALSE(MutexExists(GuardMutexName(SharedConstants::InstallerMutexName)));
     Sleep(200);
     EXPECT_FALSE(Exists(engine / L"started.txt"));
 }
 
 TEST_F(StartupTest, SecondInstallerEndsWith13)
 {
-    UniqueHandle other(CreateMutexW(nullptr, TRUE, (L"Global\\" + std::wstring(SharedConstants::InstallerMutexName)).c_str()));
+    UniqueHandle other(CreateMutexW(nullptr, TRUE, GuardMutexName(SharedConstants::InstallerMutexName).c_str()));
     ASSERT_TRUE(other.Valid());
     EXPECT_EQ(ExitAlreadyRunning, ExitCodeOf([&] { model.Init(); }));
 }

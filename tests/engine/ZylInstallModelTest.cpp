@@ -11,6 +11,7 @@
 #include "common/ZylUniqueAppInstance.h"
 #include "engine/InstallExitCode.h"
 #include "tests/engine/ModelFixtures.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/FakeUIController.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,7 @@ using testsupport::Exists;
 using testsupport::Fixture;
 using testsupport::ScratchDir;
 using testsupport::WriteBytes;
+using modeltest::GuardMutexName;
 using modeltest::MutexExists;
 using modeltest::PayloadFolder;
 using modeltest::WriteInstallIni;
@@ -94,8 +96,8 @@ TEST_F(ZylInstallModelTest, ReadConfigSwapsTheInstallerMutexForTheProductMutex)
     model.ReadConfig(false);
 
     EXPECT_EQ(folder.Path() + L"\\", model.config.ConfigFolder);
-    EXPECT_FALSE(MutexExists(L"Global\\" + starting));
-    EXPECT_TRUE(MutexExists(L"Global\\" + guid));
+    EXPECT_FALSE(MutexExists(GuardMutexName(starting)));
+    EXPECT_TRUE(MutexExists(GuardMutexName(guid)));
     EXPECT_FALSE(GetInstallLog()->enabled);
     guard->Release();
 }
@@ -224,6 +226,37 @@ TEST_F(ZylInstallModelTest, CleanupRefusesFoldersTheUserNamed)
     }
 }
 
+// "-extractPath" may name any folder: the clean-up removes only a payload
+// that a run extracted (it carries the extraction's mark), never another
+// product's GUID-named folder below ProgramData or a folder without it.
+TEST_F(ZylInstallModelTest, CleanupRemovesOnlyTheRunsOwnPayload)
+{
+    ScratchDir user;
+    const std::wstring unmarkedElsewhere = user / NewGuidString();
+    CreateDirectoryW(unmarkedElsewhere.c_str(), nullptr);
+    PayloadFolder otherProduct(false);
+    PayloadFolder own;
+    const struct {
+        const char* name;
+        std::wstring folder;
+        bool removed;
+    } rows[] = {
+        {"another product's folder below ProgramData", otherProduct.path, false},
+        {"a GUID-named folder without the mark", unmarkedElsewhere, false},
+        {"the run's own payload", own.path, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        MakeTree(row.folder, true);
+        ZylInstallModel run;
+        run.extractPath = row.folder + L"\\";
+        run.Cleanup();
+        EXPECT_EQ(!row.removed, Exists(row.folder + L"\\Install.ini"));
+        EXPECT_EQ(!row.removed, Exists(row.folder + L"\\Files\\core.7z"));
+        EXPECT_EQ(!row.removed, Exists(row.folder + L"\\Other\\Deep\\notes.txt"));
+    }
+}
+
 TEST_F(ZylInstallModelTest, CleanupWithoutExtractPathDeletesNothing)
 {
     ScratchDir folder;
@@ -276,6 +309,50 @@ TEST_F(ReadConfigExit, MissingConfigurationRemovesTheExtractedPayload)
     EXPECT_FALSE(Exists(payload.path));
 }
 
+// What the issue saw: a configuration that cannot be read ended the run,
+// and its clean-up deleted the files of the GUID-named folder it was given.
+TEST_F(ReadConfigExit, AnotherProductsPayloadFolderIsReadNeverDeleted)
+{
+    PayloadFolder other(false);
+    WriteBytes(other / L"settings.dat", "another product's");
+    EXPECT_EQ(static_cast<DWORD>(ExitConfigFailed), Probe(ProbeProgram(), other.path));
+    EXPECT_EQ("another product's", testsupport::ReadBytes(other / L"settings.dat"));
+}
+
+// The uninstaller's rule for the product key: one plain name of at most 128
+// characters. A key it refuses would install a product no one can remove.
+TEST_F(ZylInstallModelTest, ProjectGuidThatNoUninstallerTakesEndsWith3AndSaysWhy)
+{
+    ZylInstallCmdParse::Instance()->silent = true;
+    FakeUIController controller;
+    const struct {
+        const char* name;
+        std::wstring guid;
+        int code;
+    } rows[] = {
+        {"129 characters", std::wstring(129, L'A'), ExitConfigFailed},
+        {"backslash", L"Review\\Two", ExitConfigFailed},
+        {"slash", L"Review/Two", ExitConfigFailed},
+        {"colon", L"Review:Two", ExitConfigFailed},
+        {"dots", L"..", ExitConfigFailed},
+        {"128 characters", L"{" + std::wstring(126, L'B') + L"}", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchDir folder;
+        WriteInstallIni(folder.Path(), row.guid);
+        WriteBytes(folder / L"Files.ini", "[Files]\r\n");
+        ZylInstallModel run;
+        run.SetUIController(&controller);
+        run.extractPath = folder.Path();
+        CapturedLog log(folder / L"log.txt");
+        EXPECT_EQ(row.code, ExitCodeOf([&] { run.ReadConfig(false); }));
+        EXPECT_EQ(row.code == ExitConfigFailed, log.Text().find(L"is not one plain name") != std::wstring::npos);
+        run.SetUIController(nullptr);
+        GetUniqueAppInstance()->Release();
+    }
+}
+
 TEST_F(ReadConfigExit, EmptyProjectGuidEndsWith3)
 {
     ScratchDir folder;
@@ -296,7 +373,7 @@ TEST_F(ReadConfigExit, ProductBeingInstalledEndsWith13)
     ScratchDir folder;
     const std::wstring guid = NewGuidString();
     WriteInstallIni(folder.Path(), guid);
-    UniqueHandle held(CreateMutexW(nullptr, TRUE, (L"Global\\" + guid).c_str()));
+    UniqueHandle held(CreateMutexW(nullptr, TRUE, GuardMutexName(guid).c_str()));
     ASSERT_TRUE(held.Valid());
     EXPECT_EQ(static_cast<DWORD>(ExitAlreadyRunning), Probe(ProbeProgram(), folder.Path()));
     held.Reset();

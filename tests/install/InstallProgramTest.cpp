@@ -168,7 +168,9 @@ const wchar_t kCoreXml[] = LR"(<?xml version="1.0" encoding="utf-8"?>
       <LinkPath>%DESKTOP%</LinkPath></ShortCut>
   </ShortCuts>
   <Executes><Execute ID="E1"><FileName>{WAIT}</FileName><Params>"{STARTED}" "{SIGNAL}"</Params><Wait>1</Wait>
-    <ExecuteBeforeInstall>1</ExecuteBeforeInstall></Execute></Executes>
+    <ExecuteBeforeInstall>1</ExecuteBeforeInstall></Execute>
+    <Execute ID="E2"><FileName>setup.msi</FileName><Wait>1</Wait></Execute>
+    <Execute ID="E3"><FileName>cmd</FileName><Params>/c echo ran&gt;"{CMDRAN}"</Params></Execute></Executes>
   <SystemEnvironments><SystemEnvironment ID="V1"><SysEnvVarName>ZYLTEST_{S}</SysEnvVarName>
     <SysEnvVarValue>%APPPATH%</SysEnvVarValue></SystemEnvironment></SystemEnvironments>
 </ALL>)";
@@ -180,7 +182,22 @@ struct ProductOptions {
     bool hold = false;
     // A component asks for a reboot when the installation finishes.
     bool reboot = false;
+    // The first component runs an "msi" package (waited for) and a "cmd"
+    // execute that writes cmdRan.
+    bool systemExecutes = false;
 };
+
+// Programs and libraries of the system's names that leave a mark when they
+// run, as a download folder may hold them beside Install.exe.
+const wchar_t* const kPlantedPrograms[] = {L"msiexec.exe", L"cmd.exe", L"regsvr32.exe", L"rundll32.exe",
+                                           L"ping.exe"};
+const wchar_t* const kPlantedLibraries[] = {L"msimg32.dll", L"riched20.dll", L"version.dll", L"gdiplus.dll",
+                                            L"comctl32.dll"};
+// Those of them that the programs once imported or loaded by bare name.
+// Windows looks for these in the program's folder first; so does Wine when
+// told to (for the others Wine's own libraries, which import them where
+// Windows' do not, would take the planted copies).
+const wchar_t* const kLibrariesLoadedAsOnWindows[] = {L"msimg32", L"riched20", L"gdiplus", L"comctl32"};
 
 class InstallProgram : public ::testing::Test {
 protected:
@@ -202,6 +219,7 @@ protected:
         started = work / L"started";
         signal = work / L"signal";
         afterRuns = work / L"after.txt";
+        cmdRan = work / L"cmd-ran.txt";
     }
 
     void TearDown() override
@@ -218,7 +236,7 @@ protected:
     // optional component, a 64-bit one).
     void WriteProduct(const ProductOptions& options = {})
     {
-        CopyFileW(Tool(L"Install.exe").c_str(), (product / L"Install.exe").c_str(), FALSE);
+        CopyFileW(Tool(L"Install.exe").c_str(), (product / installerName).c_str(), FALSE);
         CopyFileW(Tool(L"ZylInstallRes.zip").c_str(), (product / L"ZylInstallRes.zip").c_str(), FALSE);
         CopyFileW(Tool(L"Uninstall.dat").c_str(), (product / L"Uninstall.dat").c_str(), FALSE);
         std::wstring ini = L"[Install]\r\nProjectGUID=" + guid + L"\r\nProjectName=" + name + L"\r\nProjectGroup=" +
@@ -239,7 +257,10 @@ protected:
             {L"{CG}", coreGuid},
             {L"{TG}", toolsGuid},
             {L"{X}", options.reboot ? L"<RebootComputer>1</RebootComputer>" : L""},
-            {L"{E}", options.hold ? L"<IncludeExecute>E1</IncludeExecute>" : L""},
+            {L"{E}", std::wstring(options.hold ? L"<IncludeExecute>E1</IncludeExecute>" : L"") +
+                         (options.systemExecutes ? L"<IncludeExecute>E2</IncludeExecute><IncludeExecute>E3</IncludeExecute>"
+                                                 : L"")},
+            {L"{CMDRAN}", cmdRan},
             {L"{WAIT}", Tool(L"WaitForSignal.exe")},
             {L"{STARTED}", started},
             {L"{SIGNAL}", signal},
@@ -250,7 +271,8 @@ protected:
         // Enough files that copying them takes a moment.
         std::vector<ziptest::Entry> core = {ziptest::File("core.xml", WideToUtf8(installtest::FillTemplate(kCoreXml, values))),
                                             ziptest::File("G1/readme.txt", "probe readme"),
-                                            ziptest::File("G2/example.txt", "an example")};
+                                            ziptest::File("G2/example.txt", "an example"),
+                                            ziptest::File("setup.msi", "not a package")};
         for (int i = 0; i < 60; ++i)
             core.push_back(ziptest::File("G1/lib/part" + std::to_string(i) + ".dat", std::string(2000, 'a' + i % 26)));
         WriteBytes(product / L"core.zip", ziptest::BuildZip(core));
@@ -261,7 +283,7 @@ protected:
 
     void Start(const std::wstring& arguments = std::wstring())
     {
-        process = testsupport::StartProgram(product / L"Install.exe", arguments);
+        process = testsupport::StartProgram(product / installerName, arguments);
         ASSERT_TRUE(process);
         processId = GetProcessId(process.Get());
     }
@@ -434,11 +456,70 @@ protected:
     std::wstring started;
     std::wstring signal;
     std::wstring afterRuns;
+    std::wstring cmdRan;
+    // The installer's file name in the product folder.
+    std::wstring installerName = L"Install.exe";
 };
+
+// Windows takes a library that is not one of its known ones from the
+// program's folder before the system folder; Wine prefers its own copies.
+// While the object lives, the programs of the names given look for the
+// planted libraries' names as Windows does (Wine's overrides for them).
+class LibrariesFromTheProgramsFolder {
+public:
+    explicit LibrariesFromTheProgramsFolder(std::vector<std::wstring> programs) : programs_(std::move(programs))
+    {
+        for (const std::wstring& program : programs_) {
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, (kAppDefaults + program + L"\\DllOverrides").c_str(), 0, nullptr,
+                                0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                continue;
+            for (const wchar_t* name : kLibrariesLoadedAsOnWindows) {
+                const std::wstring order = L"native,builtin";
+                RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+                               static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+            }
+            RegCloseKey(key);
+        }
+    }
+    ~LibrariesFromTheProgramsFolder()
+    {
+        for (const std::wstring& program : programs_)
+            RegDeleteTreeW(HKEY_CURRENT_USER, (kAppDefaults + program).c_str());
+    }
+    LibrariesFromTheProgramsFolder(const LibrariesFromTheProgramsFolder&) = delete;
+    LibrariesFromTheProgramsFolder& operator=(const LibrariesFromTheProgramsFolder&) = delete;
+
+private:
+    static constexpr const wchar_t* kAppDefaults = L"Software\\Wine\\AppDefaults\\";
+    std::vector<std::wstring> programs_;
+};
+
+// Puts the marking programs and libraries into the folder.
+void Plant(const std::wstring& folder)
+{
+    for (const wchar_t* name : kPlantedPrograms)
+        ASSERT_TRUE(CopyFileW(Tool(L"PlantedProgram.exe").c_str(), (folder + L"\\" + name).c_str(), FALSE));
+    for (const wchar_t* name : kPlantedLibraries)
+        ASSERT_TRUE(CopyFileW(Tool(L"PlantedLibrary.dll").c_str(), (folder + L"\\" + name).c_str(), FALSE));
+}
+
+// The marks that planted programs and libraries left in the folder.
+std::vector<std::wstring> Marks(const std::wstring& folder)
+{
+    std::vector<std::wstring> marks = FilesIn(folder, L"*.ran");
+    for (const std::wstring& loaded : FilesIn(folder, L"*.loaded"))
+        marks.push_back(loaded);
+    return marks;
+}
 
 TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
 {
+    // The pages load the rich edit and the common controls: the system's.
+    installerName = L"Setup-" + suffix + L".exe";
     WriteProduct({true, false});
+    Plant(product.Path());
+    LibrariesFromTheProgramsFolder asOnWindows({installerName});
     Start();
     HWND welcome = WaitForPage(L"ZylInstallWelcome");
     ASSERT_TRUE(welcome);
@@ -548,6 +629,7 @@ TEST_F(InstallProgram, WizardInstallsWhatTheUserChose)
     testsupport::Click(Control(finish, L"ButtonFinishInstall"));
     EXPECT_EQ(0u, ExitCode());
     ExpectInstalled(false, false);
+    EXPECT_EQ(std::vector<std::wstring>{}, Marks(product.Path()));
 }
 
 // A user without a mouse installs with the licence box unticked at the
@@ -779,6 +861,37 @@ TEST_F(InstallProgram, SilentRunShowsNothing)
     EXPECT_EQ(0u, ExitCode());
     ExpectInstalled(true, true);
     RemoveWithUninstaller();
+}
+
+// Installers are started from folders anyone may write to. Whatever lies
+// beside Install.exe, or beside the deployed uninstaller, under a system
+// program's or library's name is never run or loaded: the installation runs
+// its "msi" and "cmd" executes with the system's programs, and the product
+// installs and goes as usual.
+TEST_F(InstallProgram, ProgramsAndLibrariesBesideTheProgramsAreNeverRun)
+{
+    // A name of its own, so that other tests' installers load as before.
+    installerName = L"Setup-" + suffix + L".exe";
+    ProductOptions options;
+    options.systemExecutes = true;
+    WriteProduct(options);
+    Plant(product.Path());
+    LibrariesFromTheProgramsFolder asOnWindows({installerName, guid + L".exe"});
+    Start(L"/silent");
+    EXPECT_EQ(0u, ExitCode(60000));
+    ExpectInstalled(true, true);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Exists(cmdRan); }, 20000)) << "the system's cmd did not run";
+    const std::vector<std::wstring> logs = FilesIn(GetTempPath(), L"Install*.log");
+    ASSERT_FALSE(logs.empty());
+    EXPECT_NE(std::string::npos, ReadBytes(GetTempPath() + logs.back()).find("setup.msi"));
+
+    Plant(info);
+    RemoveWithUninstaller();
+    // The uninstaller's shell has removed it.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Exists(info + L"\\" + guid + L".exe"); }, 30000));
+    EXPECT_EQ(std::vector<std::wstring>{}, Marks(product.Path()));
+    EXPECT_EQ(std::vector<std::wstring>{}, Marks(info));
+    testsupport::RemoveTree(info);
 }
 
 // Without its skin the installer has no pages: a silent run ends with 3

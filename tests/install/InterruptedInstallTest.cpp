@@ -454,12 +454,37 @@ TEST_F(InterruptedInstall, ARunKilledWithItsNewestRecordsInTheTwinIsRemovedWhole
     process.Reset();
     ReleaseHolds();
     ASSERT_TRUE(Exists(installPath + L"\\Core\\added.txt"));
-    // The run's temporary folder is the next installer run's to take away.
-    for (const std::wstring& name : FilesIn(GetTempPath(), L"{*}"))
-        testsupport::RemoveTree(GetTempPath() + name);
 
     Uninstall();
     EXPECT_FALSE(Exists(installPath + L"\\Core\\added.txt"));
+    EXPECT_EQ("", Unexplained(before, ProductLines()));
+    EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
+}
+
+// A run killed over an installed product leaves its folder, its mark and
+// its packages in the temporary folder; the product's uninstaller, not only a
+// later installer, takes them away with the product.
+TEST_F(InterruptedInstall, TheUninstallerTakesAwayWhatAKilledRunLeftInTheTemporaryFolder)
+{
+    testsupport::MarkedUsageRecords records(suffix);
+    const Lines before = ProductLines();
+    ++rounds;
+    WriteProduct(Point::None);
+    Start(L"/silent");
+    ASSERT_EQ(0u, ExitCode());
+    ExpectInstalled();
+
+    ++rounds;
+    WriteProduct(Point::Extraction);
+    Start(L"/silent");
+    ASSERT_TRUE(ReachPoint(Point::Extraction)) << "the run did not stop at its point";
+    ASSERT_TRUE(TerminateProcess(process.Get(), 1));
+    WaitForSingleObject(process.Get(), 10000);
+    process.Reset();
+    ReleaseHolds();
+    ASSERT_FALSE(FilesIn(GetTempPath(), L"{*}").empty()) << "the killed run left nothing to take away";
+
+    Uninstall();
     EXPECT_EQ("", Unexplained(before, ProductLines()));
     EXPECT_EQ("the user's notes", ReadBytes(installPath + L"\\notes.txt"));
 }

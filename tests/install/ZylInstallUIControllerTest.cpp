@@ -6,6 +6,7 @@
 #include "common/GuidHelpers.h"
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
+#include "common/RunFolders.h"
 #include "common/SystemHelpers.h"
 #include "common/WindowMessages.h"
 #include "common/ZylCommonWorker.h"
@@ -194,12 +195,12 @@ TEST(ControllerExit, TheSkinIsReleasedBeforeThePayloadFolderIsRemoved)
     // A payload folder as self-extraction makes it, holding the skin.
     const std::wstring folder = AddBackslash(GetCommonAppDataPath()) + NewGuidString();
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(MarkPayloadFolder(folder));
     ASSERT_TRUE(CopyFileW((testsupport::ProgramDir() + L"\\ZylInstallRes.zip").c_str(),
                           (folder + L"\\ZylInstallRes.zip").c_str(), FALSE));
     const DWORD code = testsupport::RunProgramForExitCode(testsupport::ProgramDir() + L"\\ControllerExitHost.exe",
                                                           L"payload \"" + folder + L"\"");
     EXPECT_EQ(0u, code);
     EXPECT_FALSE(IsDirectory(folder));
-    DeleteFileW((folder + L"\\ZylInstallRes.zip").c_str());
-    RemoveDirectoryW(folder.c_str());
+    testsupport::RemoveTree(folder);
 }

@@ -1,5 +1,6 @@
 #include "uninstall/SelfRemoval.h"
 
+#include "common/SystemHelpers.h"
 #include "common/TextConversion.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
@@ -15,14 +16,16 @@ namespace {
 using testsupport::Exists;
 using testsupport::ScratchDir;
 
-const char DeleteLoop[] =
+// The wait between tries is the system's ping, by its full path: the shell
+// would take a ping.exe from its current folder first.
+const std::string DeleteLoop =
     "set zyl_tries=0\r\n"
     ":try\r\n"
     "del \"C:\\PF\\Velmsoft Installation Information\\{K}\\{K}.exe\"\r\n"
     "if not exist \"C:\\PF\\Velmsoft Installation Information\\{K}\\{K}.exe\" goto removed\r\n"
     "set /a zyl_tries+=1\r\n"
     "if %zyl_tries% geq 60 goto removed\r\n"
-    "ping -n 2 127.0.0.1 >nul\r\n"
+    "\"" + WideToUtf8(GetSystemPath()) + "PING.EXE\" -n 2 127.0.0.1 >nul\r\n"
     "goto try\r\n"
     ":removed\r\n";
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,29 @@ TEST_F(InitTest, AHeldGuardOrProductMutexEndsTheRunWith13)
     }
     ZylUninstallModel model;
     EXPECT_EQ(RunInit(model, product.Key()), -1);
+}
+
+// The case: "unins000 /quiet /-g <key in lower case>" removed the
+// product while another uninstaller of it ran. Registry names ignore case,
+// so must the product mutex.
+TEST_F(InitTest, UninstallersWhoseKeysDifferOnlyInCaseKeepEachOtherOut)
+{
+    ScratchProduct product;
+    product.Create();
+    std::wstring lower = product.Key();
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(towlower(c));
+    ASSERT_NE(lower, product.Key());
+    {
+        HeldMutex held(product.Key());
+        ZylUninstallModel model;
+        EXPECT_EQ(RunInit(model, L"unins000", L"/quiet /-g " + lower), UninstallExitAlreadyRunning);
+    }
+    {
+        HeldMutex held(lower);
+        ZylUninstallModel model;
+        EXPECT_EQ(RunInit(model, product.Key(), L"/quiet"), UninstallExitAlreadyRunning);
+    }
 }
 
 TEST(ReadUninstallKey, ValuesOfTheEntry)

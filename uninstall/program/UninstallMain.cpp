@@ -38,6 +38,7 @@ void ReleaseSkin()
 
 int RunUninstaller(HINSTANCE instance, PWSTR commandLine)
 {
+    SetSafeDllSearchOrder();
     _wsetlocale(LC_ALL, L"");
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)))
         return 0;
