@@ -1,5 +1,7 @@
 #include "uninstall/SelfRemoval.h"
 
+#include "common/PathHelpers.h"
+#include "common/SystemHelpers.h"
 #include "common/TextConversion.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
@@ -9,11 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 using testsupport::Exists;
 using testsupport::ScratchDir;
+
+const bool kOwnTemp = (testsupport::UseOwnTemporaryFolder(), true);
 
 const char DeleteLoop[] =
     "set zyl_tries=0\r\n"
@@ -103,6 +108,8 @@ TEST(StartSelfRemoval, RemovesARunningProgramAndItsEmptiedFolders)
     ASSERT_TRUE(running);
 
     ASSERT_TRUE(StartSelfRemoval(program, key, false));
+    // Its name is free at once, while it still runs, and the renamed file goes.
+    EXPECT_FALSE(Exists(program));
     EXPECT_EQ(testsupport::WaitForExitCode(running, 30000), 0u);
     EXPECT_TRUE(WaitUntilGone(parent, 30000));
     EXPECT_TRUE(Exists(scratch / L"record.txt"));
@@ -123,6 +130,55 @@ TEST(StartSelfRemoval, AFolderThatIsNotEmptyStays)
     EXPECT_TRUE(WaitUntilGone(folder, 30000));
     Sleep(500);
     EXPECT_TRUE(Exists(parent + L"\\SharedComponents.isu"));
+}
+
+// Every batch file deletes itself at its end: none left in the test
+// program's own temporary folder tells that the batches have ended.
+bool WaitForTheBatchesToEnd(DWORD milliseconds)
+{
+    for (DWORD waited = 0; waited < milliseconds; waited += 100) {
+        if (testsupport::FilesIn(RemoveBackslash(GetTempPath()), L"*.bat").empty())
+            return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+// A new installation of the product puts its own uninstaller, of the old
+// name, and its log into the information folder after the old uninstaller
+// has ended but before the batch file has removed it: only the old program
+// goes, the new files and their folders stay.
+TEST(StartSelfRemoval, ANewInstallationsUninstallerAndLogStay)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "not running");
+        ScratchDir scratch;
+        const std::wstring parent = scratch / L"Velmsoft Installation Information";
+        const std::wstring folder = parent + L"\\{K}";
+        const std::wstring program = folder + L"\\{K}.exe";
+        ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(CopyFileW((testsupport::ProgramDir() + L"\\RecordArgs.exe").c_str(), program.c_str(), FALSE));
+
+        UniqueHandle old;
+        if (running) {
+            SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
+            old = testsupport::StartProgram(program, L"\"" + (scratch / L"record.txt") + L"\" 0");
+            SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+            ASSERT_TRUE(old);
+        }
+        ASSERT_TRUE(StartSelfRemoval(program, L"{K}", false));
+        if (running) {
+            EXPECT_EQ(testsupport::WaitForExitCode(old, 30000), 0u);
+        }
+
+        DeleteFileW(program.c_str());
+        testsupport::WriteBytes(program, "new uninstaller");
+        testsupport::WriteBytes(folder + L"\\{K}.isu", "[new]\r\n");
+        ASSERT_TRUE(WaitForTheBatchesToEnd(30000));
+        EXPECT_EQ(testsupport::FilesIn(folder), (std::vector<std::wstring>{L"{K}.exe", L"{K}.isu"}));
+        EXPECT_TRUE(Exists(program) && testsupport::ReadBytes(program) == "new uninstaller");
+    }
 }
 
 } // namespace
