@@ -88,23 +88,41 @@ bool WaitUntilGone(const std::wstring& path, DWORD milliseconds)
     return !Exists(path);
 }
 
+// Makes the edition's information folder in the scratch folder and the
+// product's folder in it; returns the path of the product's uninstaller
+// there, empty when a folder cannot be made.
+std::wstring MakeInformationFolder(const ScratchDir& scratch, const std::wstring& key)
+{
+    const std::wstring parent = scratch / L"Velmsoft Installation Information";
+    const std::wstring folder = parent + L"\\" + key;
+    if (!CreateDirectoryW(parent.c_str(), nullptr) || !CreateDirectoryW(folder.c_str(), nullptr))
+        return std::wstring();
+    return folder + L"\\" + key + L".exe";
+}
+
+// Starts the program as the helper that records its arguments and then
+// sleeps for a while.
+UniqueHandle StartSleeping(const std::wstring& program, const ScratchDir& scratch)
+{
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
+    UniqueHandle running = testsupport::StartProgram(program, L"\"" + (scratch / L"record.txt") + L"\" 0");
+    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+    return running;
+}
+
 // A copy of a helper program in an information folder whose name holds a
 // blank, a "%" and characters outside ASCII, still running for a while
 // when its removal starts.
 TEST(StartSelfRemoval, RemovesARunningProgramAndItsEmptiedFolders)
 {
     ScratchDir scratch;
-    const std::wstring parent = scratch / L"Velmsoft Installation Information";
     const std::wstring key = L"{产品 100%}";
-    const std::wstring folder = parent + L"\\" + key;
-    const std::wstring program = folder + L"\\" + key + L".exe";
-    ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring program = MakeInformationFolder(scratch, key);
+    const std::wstring parent = scratch / L"Velmsoft Installation Information";
+    ASSERT_FALSE(program.empty());
     ASSERT_TRUE(CopyFileW((testsupport::ProgramDir() + L"\\RecordArgs.exe").c_str(), program.c_str(), FALSE));
 
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
-    UniqueHandle running = testsupport::StartProgram(program, L"\"" + (scratch / L"record.txt") + L"\" 0");
-    SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+    UniqueHandle running = StartSleeping(program, scratch);
     ASSERT_TRUE(running);
 
     ASSERT_TRUE(StartSelfRemoval(program, key, false));
@@ -118,11 +136,10 @@ TEST(StartSelfRemoval, RemovesARunningProgramAndItsEmptiedFolders)
 TEST(StartSelfRemoval, AFolderThatIsNotEmptyStays)
 {
     ScratchDir scratch;
-    const std::wstring parent = scratch / L"Velmsoft Installation Information";
-    const std::wstring folder = parent + L"\\{K}";
-    const std::wstring program = folder + L"\\{K}.exe";
-    ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring program = MakeInformationFolder(scratch, L"{K}");
+    const std::wstring folder = GetParentPath(program);
+    const std::wstring parent = GetParentPath(folder);
+    ASSERT_FALSE(program.empty());
     testsupport::WriteBytes(program, "MZ");
     testsupport::WriteBytes(parent + L"\\SharedComponents.isu", "[a]\r\n");
 
@@ -153,18 +170,14 @@ TEST(StartSelfRemoval, ANewInstallationsUninstallerAndLogStay)
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "running" : "not running");
         ScratchDir scratch;
-        const std::wstring parent = scratch / L"Velmsoft Installation Information";
-        const std::wstring folder = parent + L"\\{K}";
-        const std::wstring program = folder + L"\\{K}.exe";
-        ASSERT_TRUE(CreateDirectoryW(parent.c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        const std::wstring program = MakeInformationFolder(scratch, L"{K}");
+        const std::wstring folder = GetParentPath(program);
+        ASSERT_FALSE(program.empty());
         ASSERT_TRUE(CopyFileW((testsupport::ProgramDir() + L"\\RecordArgs.exe").c_str(), program.c_str(), FALSE));
 
         UniqueHandle old;
         if (running) {
-            SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", L"1500");
-            old = testsupport::StartProgram(program, L"\"" + (scratch / L"record.txt") + L"\" 0");
-            SetEnvironmentVariableW(L"ZYL_RECORDARGS_SLEEP_MS", nullptr);
+            old = StartSleeping(program, scratch);
             ASSERT_TRUE(old);
         }
         ASSERT_TRUE(StartSelfRemoval(program, L"{K}", false));
