@@ -1,6 +1,7 @@
 #include "uninstall/SelfRemoval.h"
 
 #include "common/FileHelpers.h"
+#include "common/GuidHelpers.h"
 #include "common/PathHelpers.h"
 #include "common/SystemHelpers.h"
 #include "common/ZylInstallLog.h"
@@ -59,12 +60,25 @@ bool BuildSelfRemovalScript(const std::wstring& program, const std::wstring& pro
 
 bool StartSelfRemoval(const std::wstring& program, const std::wstring& productKey, bool international)
 {
-    std::string lines;
-    if (!BuildSelfRemovalScript(program, productKey, international, lines)) {
-        GetInstallLog()->Error(L"self removal: cannot name %ls in a batch file", program.c_str());
+    // The batch file deletes the program under a fresh name: a new
+    // installation of the product may put its own uninstaller of the same
+    // name into the folder before the batch file runs, and that one stays.
+    // A program that cannot be renamed is left: deleting it by its old
+    // name, now or at the next start of Windows, could take the new one.
+    const std::wstring aside = GetDirectoryPart(program) + NewGuidString() + L".removed";
+    if (!MoveFileExW(program.c_str(), aside.c_str(), 0)) {
+        GetInstallLog()->Error(L"self removal: cannot rename %ls, it stays", program.c_str());
         return false;
     }
-    return RunDeferredBatch(lines);
+    std::string lines;
+    if (!BuildSelfRemovalScript(aside, productKey, international, lines)) {
+        GetInstallLog()->Error(L"self removal: cannot name %ls in a batch file", program.c_str());
+    } else if (RunDeferredBatch(lines)) {
+        return true;
+    }
+    // The program stays under its own name, unless a new one has taken it.
+    MoveFileExW(aside.c_str(), program.c_str(), 0);
+    return false;
 }
 
 void RemoveSelf(const std::wstring& productKey, bool international, int exitCode)

@@ -14,7 +14,10 @@
 bool BuildSelfRemovalScript(const std::wstring& program, const std::wstring& productKey, bool international,
                             std::string& lines);
 
-// Has the batch file started for the program; true when it runs.
+// Renames the program to a fresh name in its folder, which a running
+// program allows, and has the batch file started for that name; true when
+// it runs. False, logged, with the program left under its own name, when it
+// cannot be renamed or the batch file cannot be started.
 bool StartSelfRemoval(const std::wstring& program, const std::wstring& productKey, bool international);
 
 // Clears the running program's read-only, hidden and system marks, starts
