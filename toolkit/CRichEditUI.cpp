@@ -2,6 +2,7 @@
 
 #include "common/SystemHelpers.h"
 #include "toolkit/CPaintManagerUI.h"
+#include "toolkit/CommonControls.h"
 
 #include <commctrl.h>
 
@@ -126,7 +127,7 @@ LRESULT CRichEditUI::OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam, LPA
         return result;
     // The control makes its caret again whenever it moves it: it goes
     // once the control has handled the message.
-    result = DefSubclassProc(hwnd, message, wParam, lParam);
+    result = comctl::DefSubclass(hwnd, message, wParam, lParam);
     handled = true;
     if (GetFocus() == hwnd)
         DestroyCaret();
