@@ -13,7 +13,6 @@
 
 #include <aclapi.h>
 #include <knownfolders.h>
-#include <userenv.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -209,12 +208,6 @@ const KnownFolders& GetKnownFolders()
                                          GetCommonFilesPath(), GetWindowsPath(), GetSystemPath()})
             add(path);
         const std::wstring profile = add(GetShellFolderPath(CSIDL_PROFILE, false));
-        wchar_t buffer[MAX_PATH] = {};
-        DWORD size = MAX_PATH;
-        if (GetProfilesDirectoryW(buffer, &size))
-            made.profiles = add(buffer);
-        if (made.profiles.empty() && !profile.empty())
-            made.profiles = add(GetParentPath(profile));
         auto knownPath = [](REFKNOWNFOLDERID id) {
             PWSTR found = nullptr;
             std::wstring path;
@@ -223,7 +216,12 @@ const KnownFolders& GetKnownFolders()
             CoTaskMemFree(found);
             return path;
         };
-        for (REFKNOWNFOLDERID id : {FOLDERID_Public, FOLDERID_PublicDownloads, FOLDERID_UserProfiles})
+        // The profiles folder is asked of the shell: userenv, which also
+        // knows it, is no library Windows always takes from the system folder.
+        made.profiles = add(knownPath(FOLDERID_UserProfiles));
+        if (made.profiles.empty() && !profile.empty())
+            made.profiles = add(GetParentPath(profile));
+        for (REFKNOWNFOLDERID id : {FOLDERID_Public, FOLDERID_PublicDownloads})
             add(knownPath(id));
         std::vector<std::wstring> userPaths = {knownPath(FOLDERID_Downloads), knownPath(FOLDERID_SavedGames),
                                                knownPath(FOLDERID_Links), knownPath(FOLDERID_Contacts)};
