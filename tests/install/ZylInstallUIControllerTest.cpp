@@ -203,3 +203,19 @@ TEST(ControllerExit, TheSkinIsReleasedBeforeThePayloadFolderIsRemoved)
     DeleteFileW((folder + L"\\ZylInstallRes.zip").c_str());
     RemoveDirectoryW(folder.c_str());
 }
+
+TEST(ControllerExit, EveryWayOutWaitsForTheCallsMadeInTheBackground)
+{
+    testsupport::ScratchDir dir;
+    const std::wstring probe = testsupport::ProgramDir() + L"\\BackgroundExitProbe.exe";
+    struct Case {
+        const wchar_t* mode;
+        DWORD code;
+    };
+    for (const Case& c : {Case{L"exit", 3}, Case{L"return", 4}, Case{L"in-pump", 6}}) {
+        SCOPED_TRACE(c.mode);
+        const std::wstring written = dir / (std::wstring(c.mode) + L".written");
+        EXPECT_EQ(c.code, testsupport::RunProgramForExitCode(probe, std::wstring(c.mode) + L" \"" + written + L"\""));
+        EXPECT_TRUE(testsupport::Exists(written));
+    }
+}
