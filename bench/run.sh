@@ -410,6 +410,7 @@ for v in ${variants//,/ }; do
   [ -n "${variant_files[$v]:-}" ] || fail "unknown variant $v (base, mixed, one, files, bytes)"
   prepare_variant "$v"
   declare -A samples=() skipped=()
+  load_before=$(cut -d' ' -f1 /proc/loadavg)
   for ((r = 1; r <= rounds; r++)); do
     log "variant $v, round $r of $rounds"
     for c in "${contenders[@]}"; do
@@ -424,7 +425,8 @@ for v in ${variants//,/ }; do
     done
   done
   out ""
-  out "${variant_title[$v]}: $rounds rounds, seconds (median, low-high); $(nproc) cores, $(uname -r)"
+  out "${variant_title[$v]}: $rounds rounds, seconds (median, low-high); $(nproc) cores, $(uname -r)," \
+      "load average $load_before before, $(cut -d' ' -f1 /proc/loadavg) after"
   for c in "${contenders[@]}"; do
     if [ -n "${skipped[$c]:-}" ] || [ -z "${samples[$c]:-}" ]; then
       out "$(printf '  %-34s %s' "${label[$c]}" "skipped: ${skipped[$c]:-no result}")"
