@@ -207,15 +207,15 @@ TEST(ControllerExit, TheSkinIsReleasedBeforeThePayloadFolderIsRemoved)
 TEST(ControllerExit, EveryWayOutWaitsForTheCallsMadeInTheBackground)
 {
     testsupport::ScratchDir dir;
-    const std::wstring probe = testsupport::ProgramDir() + L"\\BackgroundExitProbe.exe";
+    const std::wstring host = testsupport::ProgramDir() + L"\\ControllerExitHost.exe";
     struct Case {
         const wchar_t* mode;
         DWORD code;
     };
-    for (const Case& c : {Case{L"exit", 3}, Case{L"return", 4}, Case{L"in-pump", 6}}) {
+    for (const Case& c : {Case{L"background-exit", 3}, Case{L"background-return", 4}, Case{L"background-in-pump", 6}}) {
         SCOPED_TRACE(c.mode);
         const std::wstring written = dir / (std::wstring(c.mode) + L".written");
-        EXPECT_EQ(c.code, testsupport::RunProgramForExitCode(probe, std::wstring(c.mode) + L" \"" + written + L"\""));
+        EXPECT_EQ(c.code, testsupport::RunProgramForExitCode(host, std::wstring(c.mode) + L" \"" + written + L"\""));
         EXPECT_TRUE(testsupport::Exists(written));
     }
 }
