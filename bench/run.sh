@@ -396,7 +396,7 @@ run_contender() {
 summary() {
   printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END {
     m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-    printf "%.2f %.2f-%.2f", m, t[1], t[NR] }'
+    printf "%.3f %.3f-%.3f", m, t[1], t[NR] }'
 }
 
 median_of() { set -- $1; printf '%s' "$1"; }
@@ -439,12 +439,12 @@ for v in ${variants//,/ }; do
   ratio() {
     local a=${medians[$v.$1]:-} b=${medians[$v.$2]:-}
     if [ -n "$a" ] && [ -n "$b" ]; then
-      awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }'
+      awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }'
     else
       printf 'n/a'
     fi
   }
-  out "  Ratios (the other's time over ours; 1 or more is at least as fast):"
+  out "  Ratios (our time over the other's; at most 1 is at least as fast):"
   out "    Install zip vs NSIS zlib $(ratio zyl-zip-install nsis-zlib-install)," \
       "Install 7z vs NSIS LZMA $(ratio zyl-7z-install nsis-lzma-install)," \
       "Uninstall vs NSIS uninstaller $(ratio zyl-zip-uninstall nsis-zlib-uninstall)," \
