@@ -268,8 +268,8 @@ void ZylInstallModel::DeleteTempFileAfterInstall()
     // Only the folder this run made; the shell removes it after we end,
     // mark and all.
     runMark.Reset();
-    // The shell starts beside the finish page; the process waits for it at
-    // its end.
+    // Starting the shell takes a process start: it is done beside the
+    // finish page, and the process waits for it before it ends.
     const std::wstring folder = tempFolder;
     RunInBackground([folder] { DeleteDirectoriesDeferred({folder}); });
     tempFolderRemoved = true;
