@@ -1,14 +1,23 @@
 #!/usr/bin/perl
-# Writes the benchmark payload: FILES text-like files holding BYTES bytes in
-# all, in two levels of folders of at most 50 files each, the same bytes on
-# every run (a linear congruential generator picks the words and sizes).
+# Writes the benchmark payload: FILES files holding BYTES bytes in all, in
+# two levels of folders of at most 50 files each, the same bytes on every run
+# (a linear congruential generator with a fixed seed picks the words and
+# sizes).
 #
-#   make-payload.pl FOLDER FILES BYTES
+#   make-payload.pl FOLDER FILES BYTES [text|mixed]
+#
+# text: text-like files, sizes from a quarter to 1.75 times the mean.
+# mixed: as real products are, every other file incompressible bytes (MD5 of
+# a counter), the rest text-like; a few files of several MB, the others from
+# a few bytes to a few hundred KB (log-uniform).
 use strict;
 use warnings;
+use Digest::MD5 qw(md5);
 
-my ($root, $files, $bytes) = @ARGV;
-die "usage: $0 FOLDER FILES BYTES\n" unless defined $bytes && $files > 0 && $bytes >= $files;
+my ($root, $files, $bytes, $kind) = @ARGV;
+$kind //= 'text';
+die "usage: $0 FOLDER FILES BYTES [text|mixed]\n"
+    unless defined $bytes && $files > 0 && $bytes >= $files && $kind =~ /^(text|mixed)$/;
 
 # Words of the kind programs, scripts and documents are made of.
 my @words = qw(install package component registry shortcut version folder library setup product
@@ -23,22 +32,41 @@ sub next_random {
     return $state;
 }
 
-# File sizes between a quarter and seven quarters of the mean, adding up to
-# exactly BYTES.
-my @sizes;
-my $sum = 0;
-for my $i (1 .. $files) {
-    my $weight = 250 + next_random() % 1500;
-    push @sizes, $weight;
-    $sum += $weight;
+# Spreads TOTAL bytes over the weights in proportion, each at least one
+# byte, adding up to exactly TOTAL.
+sub spread {
+    my ($total, @weights) = @_;
+    my $sum = 0;
+    $sum += $_ for @weights;
+    my $left = $total;
+    my @out;
+    for my $i (0 .. $#weights) {
+        my $size = $i == $#weights ? $left : int($weights[$i] * $total / $sum);
+        $size = 1 if $size < 1;
+        $size = $left - ($#weights - $i) if $size > $left - ($#weights - $i);
+        push @out, $size;
+        $left -= $size;
+    }
+    return @out;
 }
-my $left = $bytes;
-for my $i (0 .. $files - 1) {
-    my $size = $i == $files - 1 ? $left : int($sizes[$i] * $bytes / $sum);
-    $size = 1 if $size < 1;
-    $size = $left - ($files - 1 - $i) if $size > $left - ($files - 1 - $i);
-    $sizes[$i] = $size;
-    $left -= $size;
+
+my @sizes;
+if ($kind eq 'text' || $files < 20) {
+    # Between a quarter and seven quarters of the mean.
+    @sizes = spread($bytes, map { 250 + next_random() % 1500 } 1 .. $files);
+} else {
+    # One file in 250 takes part of 30 % of the bytes (several MB each with
+    # 100 MB); the others share the rest, log-uniform from 4 bytes to 256 KB
+    # before scaling.
+    my $large = int($files / 250) || 1;
+    my @big = spread(int($bytes * 0.3), map { 2 + next_random() % 5 } 1 .. $large);
+    my @small = spread($bytes - int($bytes * 0.3),
+                       map { int(4 * exp(log(65536) * (next_random() % 100000) / 100000)) } 1 .. $files - $large);
+    # The large files among the others, at fixed places.
+    my $step = int($files / $large);
+    for my $i (0 .. $files - 1) {
+        push @sizes, ($i % $step == $step - 1 && @big) ? shift @big : (shift @small // shift @big);
+    }
 }
 
 my $per_folder = 50;
@@ -52,6 +80,10 @@ for my $i (0 .. $files - 1) {
     }
     my $text = '';
     my $size = $sizes[$i];
+    if ($kind eq 'mixed' && $i % 2) {
+        my $block = 0;
+        $text .= md5("$i/" . $block++) while length($text) < $size;
+    }
     while (length($text) < $size) {
         my $r = next_random();
         $text .= $words[$r % @words] . ($r & 0x100000 ? ' ' : chr(97 + ($r >> 8) % 26) . ' ');

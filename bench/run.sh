@@ -5,10 +5,13 @@
 # of them (Wine's msiexec installs and removes it), all silently under
 # the build's Wine prefix; times our archive readers and the native Linux
 # tools on the same archives (unzip, 7zz x, and cp -r of the files) as the
-# floor; and reports the median and spread of every figure. The same for the
-# payload at 10x the files and at 10x the bytes shows how the cost grows.
+# floor; and reports the median and spread of every figure. Payloads: the
+# text-like base, a mixed one of the same size (half of the files
+# incompressible, sizes from a few bytes to several MB), a product of one
+# 3-byte file (the fixed cost of a run), and the base at 10x the files and at
+# 10x the bytes, which shows how the cost grows.
 #
-#   bash bench/run.sh [--rounds N] [--variants base,files,bytes] [--work DIR]
+#   bash bench/run.sh [--rounds N] [--variants base,mixed,one,files,bytes] [--work DIR]
 #
 # Payloads, packages and installers are made once into the work folder
 # (default build/bench; about 3 GB with all variants, and 1 GB more while a
@@ -24,13 +27,13 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 work=$build/bench
 rounds=5
-variants=base,files,bytes
+variants=base,mixed,one,files,bytes
 while [ $# -gt 0 ]; do
   case $1 in
     --rounds) rounds=$2; shift 2 ;;
     --variants) variants=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
-    *) echo "usage: bash bench/run.sh [--rounds N] [--variants base,files,bytes] [--work DIR]" >&2; exit 2 ;;
+    *) echo "usage: bash bench/run.sh [--rounds N] [--variants base,mixed,one,files,bytes] [--work DIR]" >&2; exit 2 ;;
   esac
 done
 log() { printf 'bench: %s\n' "$*" >&2; }
@@ -60,6 +63,17 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
 # display, which wine-run.sh keeps running.
 display=$(sed -n 's/^display=//p' "$build/wine-run.sh")
 export DISPLAY=:${display:-0}
+# Wine starts its desktop process for the first window of a session and ends
+# it about a second after the last one: a timed run after a pause would pay
+# that start (about 0.1 s), the next one not. A window kept open for the whole
+# benchmark keeps the desktop running, as it always is on Windows.
+wine winemine >/dev/null 2>&1 &
+desktop_holder=$!
+trap 'kill "$desktop_holder" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  pgrep -f 'explorer.exe /desktop' >/dev/null && break
+  sleep 0.1
+done
 drive_c=$WINEPREFIX/drive_c
 targets=$drive_c/ZylBench
 mkdir -p "$targets"
@@ -77,9 +91,12 @@ unix_of() {
 
 # ---- the payloads and what is made of them --------------------------------
 
-declare -A variant_files=([base]=2000 [files]=20000 [bytes]=2000)
-declare -A variant_bytes=([base]=104857600 [files]=104857600 [bytes]=1048576000)
-declare -A variant_title=([base]="2,000 files, 100 MB" [files]="20,000 files, 100 MB (10x the files)"
+declare -A variant_files=([base]=2000 [mixed]=2000 [one]=1 [files]=20000 [bytes]=2000)
+declare -A variant_bytes=([base]=104857600 [mixed]=104857600 [one]=3 [files]=104857600 [bytes]=1048576000)
+declare -A variant_kind=([base]=text [mixed]=mixed [one]=text [files]=text [bytes]=text)
+declare -A variant_title=([base]="2,000 files, 100 MB" [mixed]="2,000 files, 100 MB, mixed (half incompressible)"
+                          [one]="a product of one 3-byte file"
+                          [files]="20,000 files, 100 MB (10x the files)"
                           [bytes]="2,000 files, 1,000 MB (10x the bytes)")
 zip_guid='{6D5F2A71-0C3B-4E1A-9B7E-5A1C2F3B4D01}'
 sevenzip_guid='{6D5F2A71-0C3B-4E1A-9B7E-5A1C2F3B4D02}'
@@ -96,8 +113,8 @@ made_once() {
 
 make_payload() {
   rm -rf "$1/payload"
-  log "making the payload of $2 files, $3 bytes"
-  perl "$top/bench/make-payload.pl" "$1/payload" "$2" "$3"
+  log "making the $4 payload of $2 files, $3 bytes"
+  perl "$top/bench/make-payload.pl" "$1/payload" "$2" "$3" "$4"
 }
 
 # A product folder as a maker ships it: Install.ini, Files.ini and the
@@ -196,9 +213,12 @@ WXS
 }
 
 prepare_variant() {
-  local v=$1 dir=$work/$1 files=${variant_files[$1]} bytes=${variant_bytes[$1]}
+  local v=$1 dir=$work/$1 files=${variant_files[$1]} bytes=${variant_bytes[$1]} kind=${variant_kind[$1]}
   mkdir -p "$dir"
-  made_once "$dir/payload.stamp" "$files $bytes v1" make_payload "$dir" "$files" "$bytes"
+  # The text-like payloads keep the stamp they had before the mixed one came.
+  local stamp="$files $bytes v1"
+  [ "$kind" = text ] || stamp="$files $bytes $kind v1"
+  made_once "$dir/payload.stamp" "$stamp" make_payload "$dir" "$files" "$bytes" "$kind"
   local made="$(cat "$dir/payload.stamp") product v1"
   made_once "$dir/zip-product.stamp" "$made" make_product "$dir" zip "$zip_guid" "$bytes"
   made_once "$dir/7z-product.stamp" "$made" make_product "$dir" 7z "$sevenzip_guid" "$bytes"
@@ -245,7 +265,9 @@ nsis_install() {
 nsis_uninstall() {
   local name=$2 target=$targets/$2
   [ -f "$target/uninstall.exe" ] || { echo "skip: no uninstaller"; return; }
-  # "_?=" keeps the uninstaller in place, so that its process ends with its work.
+  # "_?=" keeps the uninstaller in place, so that its process ends with its
+  # work; it takes the folder only unquoted, and wine quotes an argument with
+  # a blank, hence install folders without blanks.
   timed_wine "C:\\ZylBench\\$name\\uninstall.exe" /S "_?=C:\\ZylBench\\$name" || echo "skip: the uninstaller failed"
   check_removed "$target" || echo " (payload left behind)"
   rm -rf "$target"
@@ -374,7 +396,7 @@ run_contender() {
 summary() {
   printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END {
     m = NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-    printf "%.2f %.2f-%.2f", m, t[1], t[NR] }'
+    printf "%.3f %.3f-%.3f", m, t[1], t[NR] }'
 }
 
 median_of() { set -- $1; printf '%s' "$1"; }
@@ -385,9 +407,10 @@ out() { printf '%s\n' "$*" | tee -a "$results"; }
 
 declare -A medians
 for v in ${variants//,/ }; do
-  [ -n "${variant_files[$v]:-}" ] || fail "unknown variant $v (base, files, bytes)"
+  [ -n "${variant_files[$v]:-}" ] || fail "unknown variant $v (base, mixed, one, files, bytes)"
   prepare_variant "$v"
   declare -A samples=() skipped=()
+  load_before=$(cut -d' ' -f1 /proc/loadavg)
   for ((r = 1; r <= rounds; r++)); do
     log "variant $v, round $r of $rounds"
     for c in "${contenders[@]}"; do
@@ -402,7 +425,8 @@ for v in ${variants//,/ }; do
     done
   done
   out ""
-  out "${variant_title[$v]}: $rounds rounds, seconds (median, low-high); $(nproc) cores, $(uname -r)"
+  out "${variant_title[$v]}: $rounds rounds, seconds (median, low-high); $(nproc) cores, $(uname -r)," \
+      "load average $load_before before, $(cut -d' ' -f1 /proc/loadavg) after"
   for c in "${contenders[@]}"; do
     if [ -n "${skipped[$c]:-}" ] || [ -z "${samples[$c]:-}" ]; then
       out "$(printf '  %-34s %s' "${label[$c]}" "skipped: ${skipped[$c]:-no result}")"
@@ -415,15 +439,16 @@ for v in ${variants//,/ }; do
   ratio() {
     local a=${medians[$v.$1]:-} b=${medians[$v.$2]:-}
     if [ -n "$a" ] && [ -n "$b" ]; then
-      awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", b / a }'
+      awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }'
     else
       printf 'n/a'
     fi
   }
-  out "  Ratios (the other's time over ours; 1 or more is at least as fast):"
+  out "  Ratios (our time over the other's; at most 1 is at least as fast):"
   out "    Install zip vs NSIS zlib $(ratio zyl-zip-install nsis-zlib-install)," \
       "Install 7z vs NSIS LZMA $(ratio zyl-7z-install nsis-lzma-install)," \
-      "Uninstall vs NSIS uninstaller $(ratio zyl-zip-uninstall nsis-zlib-uninstall)"
+      "Uninstall vs NSIS uninstaller $(ratio zyl-zip-uninstall nsis-zlib-uninstall)," \
+      "Uninstall 7z product vs NSIS LZMA uninstaller $(ratio zyl-7z-uninstall nsis-lzma-uninstall)"
   out "    Install zip vs MSI $(ratio zyl-zip-install msi-install)," \
       "Uninstall vs MSI removal $(ratio zyl-zip-uninstall msi-uninstall)"
   out "    readers: zip vs unzip $(ratio reader-zip unzip), 7z vs 7zz x $(ratio reader-7z 7zz)"

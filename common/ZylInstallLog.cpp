@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <iomanip>
 #include <locale>
+#include <mutex>
 
 namespace {
 
@@ -169,6 +170,9 @@ void ZylInstallLog::WriteLine(const wchar_t* tag, const std::wstring& text)
 {
     if (!file)
         return;
+    // Calls made in the background may log beside the UI thread.
+    static std::mutex lineLock;
+    std::lock_guard<std::mutex> held(lineLock);
     file->clear();
     file->WriteTime();
     *file << tag << text << L'\n';

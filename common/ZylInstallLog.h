@@ -5,8 +5,9 @@
 //
 // Lines read "09:05:03:007<i> text" (local time with milliseconds, a level
 // tag, the text) and are stored in code page 936 without a byte-order mark.
-// The log holds no lock: callers keep to one writer at a time. No writer
-// throws or reports an error.
+// A line is written whole under a lock, so a background call may log beside
+// the UI thread; opening and replacing the file are for one thread at a
+// time. No writer throws or reports an error.
 #include <fstream>
 #include <memory>
 #include <ostream>

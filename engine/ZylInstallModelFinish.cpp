@@ -3,6 +3,7 @@
 // the program after installing, the deferred shortcuts and the reboot.
 #include "engine/ZylInstallModel.h"
 
+#include "common/BackgroundCalls.h"
 #include "common/ConfigKeys.h"
 #include "common/FileHelpers.h"
 #include "common/Handles.h"
@@ -111,7 +112,7 @@ void ZylInstallModel::Finish()
         }
     }
 
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    RunInBackground([] { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); });
     state = InstallState::Finished;
 }
 

@@ -3,6 +3,7 @@
 // loop, the clean-up and the rollback of a cancelled run.
 #include "engine/ZylInstallModel.h"
 
+#include "common/BackgroundCalls.h"
 #include "common/FileHelpers.h"
 #include "common/GuidHelpers.h"
 #include "common/PathHelpers.h"
@@ -252,7 +253,11 @@ void ZylInstallModel::DeleteTempFileAfterInstall()
     // Only the folder this run made; the shell removes it after we end,
     // mark and all.
     runMark.Reset();
-    tempFolderRemoved = DeleteDirectoriesDeferred({tempFolder}) == 1;
+    // Starting the shell takes a process start: it is done beside the
+    // finish page, and the process waits for it before it ends.
+    const std::wstring folder = tempFolder;
+    RunInBackground([folder] { DeleteDirectoriesDeferred({folder}); });
+    tempFolderRemoved = true;
 }
 
 void ZylInstallModel::MakeInstallFolder()

@@ -10,6 +10,7 @@
 #include "toolkit/CProgressUI.h"
 #include "toolkit/CRichEditUI.h"
 #include "toolkit/CTreeViewUI.h"
+#include "toolkit/CWindowWnd.h"
 #include "toolkit/LayoutNameProperty.h"
 #include "toolkit/SkinArchive.h"
 #include "toolkit/SkinImage.h"
@@ -541,7 +542,8 @@ void CPaintManagerUI::PaintWindow()
 
 void CPaintManagerUI::UpdateToolTip(CControlUI* control)
 {
-    if (!hwnd_)
+    // Nobody points at a window that is never shown: no tip window for it.
+    if (!hwnd_ || CWindowWnd::IsNeverShow())
         return;
     if (!toolTip_) {
         toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,

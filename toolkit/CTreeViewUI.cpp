@@ -2,6 +2,7 @@
 
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/CommonControls.h"
+#include "toolkit/CWindowWnd.h"
 #include "toolkit/SkinImage.h"
 
 #include <cwchar>
@@ -224,11 +225,19 @@ int CTreeViewUI::StateImageIndex(const std::wstring& image, int width, int heigh
         if (hwnd_)
             TreeView_SetImageList(hwnd_, stateImages_, TVSIL_STATE);
     }
-    const ImageDescription description = ImageDescription::Parse(image);
-    const SkinBitmap* bitmap = manager_->GetImage(description.file);
-    if (!bitmap)
-        return 0;
-    HBITMAP rendered = RenderSkinImage(*bitmap, description, width, height);
+    HBITMAP rendered = nullptr;
+    if (CWindowWnd::IsNeverShow()) {
+        // Windows that are never shown never draw a box: each picture keeps
+        // its own place in the list but is not decoded (that alone starts
+        // GDI+ and the imaging codecs).
+        rendered = CreateTransparentBitmap(width, height);
+    } else {
+        const ImageDescription description = ImageDescription::Parse(image);
+        const SkinBitmap* bitmap = manager_->GetImage(description.file);
+        if (!bitmap)
+            return 0;
+        rendered = RenderSkinImage(*bitmap, description, width, height);
+    }
     const int index = rendered ? comctl::ImageListAdd(stateImages_, rendered, nullptr) : -1;
     if (rendered)
         DeleteObject(rendered);

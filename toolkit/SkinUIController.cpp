@@ -1,5 +1,6 @@
 #include "toolkit/SkinUIController.h"
 
+#include "common/BackgroundCalls.h"
 #include "common/WindowMessages.h"
 #include "common/ZylInstallLog.h"
 #include "toolkit/CPaintManagerUI.h"
@@ -70,6 +71,7 @@ void SkinUIController::ReleaseSkin()
 
 void SkinUIController::EndProcess(int code)
 {
+    WaitForBackgroundCalls();
     if (done)
         std::exit(code);
     ExitProcess(static_cast<UINT>(code));

@@ -4,6 +4,7 @@
 // whole product goes, and the uninstaller's own files at exit.
 #include "uninstall/ZylUninstallModel.h"
 
+#include "common/BackgroundCalls.h"
 #include "common/ConfigKeys.h"
 #include "common/FileHelpers.h"
 #include "common/Handles.h"
@@ -155,7 +156,7 @@ void ZylUninstallModel::DoUninstall()
         DeleteFileW(ownLogPath.c_str());
         DeleteFileW(ReplaceExtension(ownLogPath, ConfigKeys::BakExtension).c_str());
     }
-    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    RunInBackground([] { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); });
     ZylUninstallProgress::Instance()->Notify(true);
     state = 2;
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,6 +221,33 @@ TEST(ZylInstallLog, FormattedTextIsCutAfter8191Characters)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1].substr(12), "<i> " + std::string(8191, 'a'));
     EXPECT_EQ(lines[2].substr(12), "<i> " + std::string(8191, 'b'));
+}
+
+TEST(ZylInstallLog, LinesOfTwoThreadsStayWhole)
+{
+    testsupport::ScratchDir dir;
+    const std::wstring path = dir / L"threads.log";
+    constexpr int kLines = 400;
+    {
+        OpenLog open(path);
+        auto write = [&open](wchar_t letter) {
+            for (int i = 0; i < kLines; ++i)
+                open.log.Info(L"%ls", std::wstring(300, letter).c_str());
+        };
+        std::thread background(write, L'b');
+        write(L'u');
+        background.join();
+    }
+    const auto lines = SplitLines(testsupport::ReadBytes(path));
+    ASSERT_EQ(lines.size(), 1u + 2 * kLines);
+    int background = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].size(), 12u + 4 + 300) << i;
+        const std::string text = lines[i].substr(16);
+        ASSERT_TRUE(text == std::string(300, 'b') || text == std::string(300, 'u')) << i;
+        background += text[0] == 'b';
+    }
+    EXPECT_EQ(kLines, background);
 }
 
 TEST(ZylInstallLog, SwitchedOffWritesNothingToTheFile)

@@ -204,3 +204,19 @@ TEST(ControllerExit, TheSkinIsReleasedBeforeThePayloadFolderIsRemoved)
     EXPECT_FALSE(IsDirectory(folder));
     testsupport::RemoveTree(folder);
 }
+
+TEST(ControllerExit, EveryWayOutWaitsForTheCallsMadeInTheBackground)
+{
+    testsupport::ScratchDir dir;
+    const std::wstring host = testsupport::ProgramDir() + L"\\ControllerExitHost.exe";
+    struct Case {
+        const wchar_t* mode;
+        DWORD code;
+    };
+    for (const Case& c : {Case{L"background-exit", 3}, Case{L"background-return", 4}, Case{L"background-in-pump", 6}}) {
+        SCOPED_TRACE(c.mode);
+        const std::wstring written = dir / (std::wstring(c.mode) + L".written");
+        EXPECT_EQ(c.code, testsupport::RunProgramForExitCode(host, std::wstring(c.mode) + L" \"" + written + L"\""));
+        EXPECT_TRUE(testsupport::Exists(written));
+    }
+}

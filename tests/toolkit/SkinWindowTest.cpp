@@ -522,6 +522,103 @@ TEST(SkinWindow, TreeItemsShowTheirBoxPictureAndReportClicksOnIt)
     EXPECT_EQ(checked, pictureOf(child));
 }
 
+namespace {
+
+// Whether any pixel of the tree's box picture at the index is drawn.
+bool BoxPictureHasPixels(HWND tree, int index)
+{
+    HIMAGELIST list = TreeView_GetImageList(tree, TVSIL_STATE);
+    IMAGEINFO info = {};
+    if (!list || !ImageList_GetImageInfo(list, index, &info))
+        return false;
+    BITMAP bitmap = {};
+    GetObjectW(info.hbmImage, sizeof bitmap, &bitmap);
+    const int width = info.rcImage.right - info.rcImage.left;
+    const int height = info.rcImage.bottom - info.rcImage.top;
+    std::vector<DWORD> pixels(static_cast<std::size_t>(bitmap.bmWidth) * bitmap.bmHeight);
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmImage, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    for (int y = info.rcImage.top; y < info.rcImage.top + height; ++y) {
+        for (int x = info.rcImage.left; x < info.rcImage.left + width; ++x) {
+            if (pixels[static_cast<std::size_t>(y) * bitmap.bmWidth + x] != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+struct TipSearch {
+    HWND page;
+    HWND control;
+    bool found;
+};
+
+BOOL CALLBACK FindTip(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<TipSearch*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (_wcsicmp(name, TOOLTIPS_CLASSW) != 0)
+        return TRUE;
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = search->page;
+    tool.uId = reinterpret_cast<UINT_PTR>(search->control);
+    if (SendMessageW(hwnd, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)))
+        search->found = true;
+    return TRUE;
+}
+
+// Whether a tip window of the thread holds the page's tip of the control.
+bool HasTip(HWND page, HWND control)
+{
+    TipSearch search = {page, control, false};
+    EnumThreadWindows(GetCurrentThreadId(), FindTip, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+TEST(SkinWindow, WindowsNeverShownKeepTheirTreeBoxesButDrawNoPicturesAndMakeNoTips)
+{
+    ScratchSkin skin;
+    for (const bool neverShown : {false, true}) {
+        CWindowWnd::SetNeverShow(neverShown);
+        TestWindow window;
+        HWND hwnd = window.Open();
+        ASSERT_NE(nullptr, hwnd);
+        auto* tree = window.m_PaintManager.FindControl<CTreeViewUI>(L"Tree");
+        auto* first = new CTreeNodeUI();
+        auto* second = new CTreeNodeUI();
+        first->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+        second->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
+        tree->Add(first);
+        tree->Add(second);
+        CControlUI* go = window.m_PaintManager.FindControl(L"Go");
+        go->SetToolTip(L"Starts it");
+        CWindowWnd::SetNeverShow(false);
+
+        // The boxes keep their own places in the list either way.
+        HWND native = tree->GetHWND();
+        const int checked = (TreeView_GetItemState(native, first->GetNativeItem(), TVIS_STATEIMAGEMASK) >> 12) & 0xF;
+        const int unchecked = (TreeView_GetItemState(native, second->GetNativeItem(), TVIS_STATEIMAGEMASK) >> 12) & 0xF;
+        EXPECT_NE(0, checked) << neverShown;
+        EXPECT_NE(0, unchecked) << neverShown;
+        EXPECT_NE(checked, unchecked) << neverShown;
+        // What nobody sees is not decoded, and nobody points at it.
+        EXPECT_EQ(!neverShown, BoxPictureHasPixels(native, checked)) << neverShown;
+        EXPECT_EQ(!neverShown, HasTip(hwnd, go->GetHWND())) << neverShown;
+    }
+}
+
 TEST(SkinWindow, ProgressKeepsItsValueInItsRangeAndShowsItOutside)
 {
     ScratchSkin skin;

@@ -2,6 +2,10 @@
 # of the installer's command line, package XML or 7z client.
 # Arguments: -DNM=<nm of the toolchain> -DPROGRAM=<the linked program>, and
 # -DFORBIDDEN=<names> for another list of names.
+# A stripped program keeps its symbols beside it.
+if(EXISTS ${PROGRAM}.debug)
+  set(PROGRAM ${PROGRAM}.debug)
+endif()
 execute_process(COMMAND ${NM} ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${PROGRAM}")

@@ -5,6 +5,12 @@
 //                                               payload folder, which the model's clean-up removes
 // The marker file is written by an exit handler, so it exists only after
 // the runtime's orderly exit.
+//   ControllerExitHost background-exit <file>     std::exit(3)
+//   ControllerExitHost background-return <file>   returns 4 from main
+//   ControllerExitHost background-in-pump <file>  Exit(6) inside a pump (ExitProcess)
+// each right after queueing a background call that writes the file half a
+// second later: the file exists only when the process waited for the call.
+#include "common/BackgroundCalls.h"
 #include "common/Handles.h"
 #include "engine/ZylInstallModel.h"
 #include "install/ZylInstallMessageBoxWnd.h"
@@ -42,6 +48,23 @@ unsigned __stdcall SleepingWorker(void*)
     return 0;
 }
 
+// Ends the process through the controller from a message dispatched while
+// it pumps for a worker that is still running.
+int ExitInsidePump(ZylInstallUIController* controller)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ExitOnMessage;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZylExitHost";
+    RegisterClassW(&wc);
+    HWND hwnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    UniqueHandle worker(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SleepingWorker, nullptr, 0, nullptr)));
+    controller->SetWaitHandle(worker.Get());
+    PostMessageW(hwnd, WM_APP, 0, 0);
+    controller->PumpUntilSignalled();
+    return 1;
+}
+
 } // namespace
 
 int main()
@@ -60,17 +83,20 @@ int main()
         std::atexit(WriteMarker);
         if (mode == L"orderly")
             controller->Exit(5);
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = ExitOnMessage;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ZylExitHost";
-        RegisterClassW(&wc);
-        HWND hwnd = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        UniqueHandle worker(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, SleepingWorker, nullptr, 0, nullptr)));
-        controller->SetWaitHandle(worker.Get());
-        PostMessageW(hwnd, WM_APP, 0, 0);
-        controller->PumpUntilSignalled();
-        return 1;
+        return ExitInsidePump(controller);
+    }
+    if (mode.rfind(L"background-", 0) == 0) {
+        const std::wstring file = argv[2];
+        RunInBackground([file] {
+            Sleep(500);
+            if (FILE* out = _wfopen(file.c_str(), L"w"))
+                fclose(out);
+        });
+        if (mode == L"background-exit")
+            std::exit(3);
+        if (mode == L"background-return")
+            return 4;
+        return ExitInsidePump(controller);
     }
     if (mode == L"payload") {
         const std::wstring folder = argv[2];
