@@ -11,14 +11,11 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 export BUILD_DIR=$build
 out=${1:-$top/docs/screenshots}
-# The tests that walk the pages, each with the filter of its tour: the
-# sample product through every page, and an installation by keyboard alone
-# for the focus ring.
-tours=("install_SampleProductPagesTest:*" "install_InstallProgramTest:*KeyboardAloneInstalls*")
+test=install_SampleProductPagesTest
 
 bash "$top/tools/setup.sh"
 bash "$top/tools/configure.sh" "$top" "$build"
-cmake --build "$build" -j"$(nproc)" --target install_SampleProductPagesTest install_InstallProgramTest sample_product >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "$test" sample_product >/dev/null
 
 mkdir -p "$out"
 run="$build/wine-run.sh"
@@ -39,23 +36,21 @@ else
 fi
 for language in "${languages[@]}"; do
   code=${language%%:*}
-  for tour in "${tours[@]}"; do
-    rm -f "$work"/*.ready "$work"/*.png
-    LOCPATH=$work/locale LANG=${language#*:} LC_ALL=${language#*:} ZYL_SCREENSHOT_DIR=$win \
-      "$run" "$build/bin/${tour%%:*}.exe" --gtest_filter="${tour#*:}" >"$work/test.log" 2>&1 &
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null; do
-      for ready in "$work"/*.ready; do
-        [ -s "$ready" ] || continue
-        name=$(basename "$ready" .ready)
-        geometry=$(tr -d '\r\n' < "$ready")
-        DISPLAY=":$display" import -window root -crop "$geometry" +repage "$out/$name-$code.png"
-        cp "$out/$name-$code.png" "$work/$name.png"
-        rm -f "$ready"
-        echo "$out/$name-$code.png"
-      done
-      sleep 0.2
+  rm -f "$work"/*.ready "$work"/*.png
+  LOCPATH=$work/locale LANG=${language#*:} LC_ALL=${language#*:} ZYL_SCREENSHOT_DIR=$win \
+    "$run" "$build/bin/$test.exe" >"$work/test.log" 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    for ready in "$work"/*.ready; do
+      [ -s "$ready" ] || continue
+      name=$(basename "$ready" .ready)
+      geometry=$(tr -d '\r\n' < "$ready")
+      DISPLAY=":$display" import -window root -crop "$geometry" +repage "$out/$name-$code.png"
+      cp "$out/$name-$code.png" "$work/$name.png"
+      rm -f "$ready"
+      echo "$out/$name-$code.png"
     done
-    wait "$pid" || { cat "$work/test.log" >&2; exit 1; }
+    sleep 0.2
   done
+  wait "$pid" || { cat "$work/test.log" >&2; exit 1; }
 done

@@ -683,7 +683,6 @@ TEST_F(InstallProgram, KeyboardAloneInstallsWhatTheUserChose)
     TypeKey(welcome, VK_SPACE);
     HWND installButton = Control(welcome, L"ButtonInstall");
     ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
-    testsupport::Snapshot(welcome, L"install-keyboard");
     ASSERT_TRUE(TabTo(welcome, L"ButtonLicense"));
     ASSERT_TRUE(TabTo(welcome, L"ButtonInstall")) << testing::PrintToString(FocusedControl(welcome));
 

@@ -225,8 +225,15 @@ TEST_F(SampleProductPages, InstallAndRemoveAComponentThroughEveryPage)
     Click(Control(licence, L"ButtonClose"));
     ASSERT_TRUE(testsupport::WaitForWindowGone(licence));
 
-    Click(Control(welcome, L"chkApplyAll"));
+    // The licence box reached with Tab and ticked with Space: the focus
+    // ring shows where the keys go.
+    for (int tabs = 0; tabs < 12 && !testsupport::WaitForFocus(welcome, L"chkApplyAll", 300); ++tabs)
+        testsupport::TypeKey(welcome, VK_TAB);
+    ASSERT_TRUE(testsupport::WaitForFocus(welcome, L"chkApplyAll"))
+        << testing::PrintToString(testsupport::FocusedControl(welcome));
+    testsupport::TypeKey(welcome, VK_SPACE);
     ASSERT_TRUE(testsupport::WaitUntil([&] { return IsWindowEnabled(installButton) != FALSE; }));
+    Snapshot(welcome, L"install-keyboard");
     EXPECT_FALSE(IsWindowVisible(hint));
     Click(installButton);
     CheckProgressPage(processId, L"ZylInstallProcess", L"LabelInstallText", L"install-progress");
