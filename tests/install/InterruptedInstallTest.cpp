@@ -299,6 +299,25 @@ protected:
         return text.size() > size ? text.substr(size) : std::string();
     }
 
+    // Ends the held run as a kill does, then lets what it held go.
+    void KillRun()
+    {
+        ASSERT_TRUE(TerminateProcess(process.Get(), 1));
+        WaitForSingleObject(process.Get(), 10000);
+        process.Reset();
+        ReleaseHolds();
+    }
+
+    // The product installed whole by a silent run of its own.
+    void InstallWhole()
+    {
+        ++rounds;
+        WriteProduct(Point::None);
+        Start(L"/silent");
+        ASSERT_EQ(0u, ExitCode());
+        ExpectInstalled();
+    }
+
     // Lets waiting programs of earlier runs go and held threads run.
     void ReleaseHolds()
     {
@@ -406,10 +425,7 @@ TEST_F(InterruptedInstall, AKilledSilentRunIsTakenBackByTheNextRunOrTheUninstall
         WriteProduct(point);
         Start(L"/silent");
         ASSERT_TRUE(ReachPoint(point)) << "the run did not stop at its point";
-        ASSERT_TRUE(TerminateProcess(process.Get(), 1));
-        WaitForSingleObject(process.Get(), 10000);
-        process.Reset();
-        ReleaseHolds();
+        ASSERT_NO_FATAL_FAILURE(KillRun());
 
         // The entry and the uninstaller come with the finishing steps; a
         // run killed before them leaves its logs to the next run.
@@ -432,11 +448,7 @@ TEST_F(InterruptedInstall, ARunKilledWithItsNewestRecordsInTheTwinIsRemovedWhole
 {
     testsupport::MarkedUsageRecords records(suffix);
     const Lines before = ProductLines();
-    ++rounds;
-    WriteProduct(Point::None);
-    Start(L"/silent");
-    ASSERT_EQ(0u, ExitCode());
-    ExpectInstalled();
+    ASSERT_NO_FATAL_FAILURE(InstallWhole());
 
     ++rounds;
     addedFile = true;
@@ -449,10 +461,7 @@ TEST_F(InterruptedInstall, ARunKilledWithItsNewestRecordsInTheTwinIsRemovedWhole
     const std::string variable = "ZYLTEST_" + WideToUtf8(suffix);
     EXPECT_EQ(std::string::npos, ReadBytes(log).find(variable));
     EXPECT_NE(std::string::npos, ReadBytes(ReplaceExtension(log, L".bak")).find(variable));
-    ASSERT_TRUE(TerminateProcess(process.Get(), 1));
-    WaitForSingleObject(process.Get(), 10000);
-    process.Reset();
-    ReleaseHolds();
+    ASSERT_NO_FATAL_FAILURE(KillRun());
     ASSERT_TRUE(Exists(installPath + L"\\Core\\added.txt"));
 
     Uninstall();
@@ -468,20 +477,13 @@ TEST_F(InterruptedInstall, TheUninstallerTakesAwayWhatAKilledRunLeftInTheTempora
 {
     testsupport::MarkedUsageRecords records(suffix);
     const Lines before = ProductLines();
-    ++rounds;
-    WriteProduct(Point::None);
-    Start(L"/silent");
-    ASSERT_EQ(0u, ExitCode());
-    ExpectInstalled();
+    ASSERT_NO_FATAL_FAILURE(InstallWhole());
 
     ++rounds;
     WriteProduct(Point::Extraction);
     Start(L"/silent");
     ASSERT_TRUE(ReachPoint(Point::Extraction)) << "the run did not stop at its point";
-    ASSERT_TRUE(TerminateProcess(process.Get(), 1));
-    WaitForSingleObject(process.Get(), 10000);
-    process.Reset();
-    ReleaseHolds();
+    ASSERT_NO_FATAL_FAILURE(KillRun());
     ASSERT_FALSE(FilesIn(GetTempPath(), L"{*}").empty()) << "the killed run left nothing to take away";
 
     Uninstall();
@@ -587,10 +589,7 @@ TEST_F(InterruptedInstall, ACancelledOrKilledRunLeavesNoInstallFolderOfItsOwn)
         if (row.silent) {
             Start(L"/silent");
             ASSERT_TRUE(ReachPoint(row.point));
-            ASSERT_TRUE(TerminateProcess(process.Get(), 1));
-            WaitForSingleObject(process.Get(), 10000);
-            process.Reset();
-            ReleaseHolds();
+            ASSERT_NO_FATAL_FAILURE(KillRun());
             WriteProduct(Point::None);
             Start(L"/silent");
             ASSERT_EQ(0u, ExitCode());
