@@ -293,12 +293,7 @@ protected:
         return testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
     }
 
-    HWND Control(HWND window, const wchar_t* controlName)
-    {
-        HWND control = testsupport::FindControl(window, controlName);
-        EXPECT_TRUE(control) << testing::PrintToString(std::wstring(controlName));
-        return control;
-    }
+    HWND Control(HWND window, const wchar_t* controlName) { return testsupport::ExpectControl(window, controlName); }
 
     // The program's exit code; one that does not end in time is ended.
     DWORD ExitCode(DWORD milliseconds = 30000)

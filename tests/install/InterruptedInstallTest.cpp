@@ -258,12 +258,7 @@ protected:
         return testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
     }
 
-    HWND Control(HWND window, const wchar_t* name)
-    {
-        HWND control = testsupport::FindControl(window, name);
-        EXPECT_TRUE(control) << WideToUtf8(name);
-        return control;
-    }
+    HWND Control(HWND window, const wchar_t* name) { return testsupport::ExpectControl(window, name); }
 
     // Answers the question that leaving a page or cancelling asks with OK.
     void ConfirmQuestion()

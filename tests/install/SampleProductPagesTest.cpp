@@ -135,12 +135,7 @@ protected:
         return testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 20000);
     }
 
-    HWND Control(HWND window, const wchar_t* name)
-    {
-        HWND control = testsupport::FindControl(window, name);
-        EXPECT_TRUE(control) << testing::PrintToString(std::wstring(name));
-        return control;
-    }
+    HWND Control(HWND window, const wchar_t* name) { return testsupport::ExpectControl(window, name); }
 
     void Start(const std::wstring& program, const std::wstring& arguments = std::wstring())
     {

@@ -4,12 +4,15 @@
 // controls by the layout name they carry, and posts clicks, keys and the
 // close command (posted, so that a handler which opens a modal window does
 // not block the driver). For test programs linked with the toolkit.
+#include "common/TextConversion.h"
 #include "tests/support/TestSupport.h"
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/LayoutNameProperty.h"
 
 #include <windows.h>
 #include <commctrl.h>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -111,6 +114,14 @@ inline bool WaitForWindowGone(HWND hwnd, DWORD milliseconds = 10000)
 inline HWND FindControl(HWND window, const std::wstring& name)
 {
     return FindLayoutControl(window, name);
+}
+
+// The control of that name; a failure of the test when the window lacks it.
+inline HWND ExpectControl(HWND window, const std::wstring& name)
+{
+    HWND control = FindControl(window, name);
+    EXPECT_TRUE(control) << WideToUtf8(name);
+    return control;
 }
 
 // The window's text, also from another process.

@@ -141,6 +141,19 @@ DWORD CALLBACK ReadRtf(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* read)
     return 0;
 }
 
+// Streams the document into the control, read-only as the licence page
+// has it.
+long LoadReadOnlyRtf(CRichEditUI* rich, const std::string& rtf)
+{
+    RtfSource source;
+    source.rtf = rtf;
+    EDITSTREAM stream = {};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = ReadRtf;
+    rich->SetReadOnly(true);
+    return rich->StreamIn(SF_RTF, stream);
+}
+
 LRESULT HitTest(HWND hwnd, int x, int y)
 {
     POINT point = {x, y};
@@ -641,13 +654,7 @@ TEST(SkinWindow, RichEditLoadsRtf)
     TestWindow window;
     ASSERT_NE(nullptr, window.Open());
     auto* rich = window.m_PaintManager.FindControl<CRichEditUI>(L"Rich");
-    RtfSource source;
-    source.rtf = "{\\rtf1\\ansi Terms {\\b of use}\\par}";
-    EDITSTREAM stream = {};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = ReadRtf;
-    rich->SetReadOnly(true);
-    EXPECT_GT(rich->StreamIn(SF_RTF, stream), 0);
+    EXPECT_GT(LoadReadOnlyRtf(rich, "{\\rtf1\\ansi Terms {\\b of use}\\par}"), 0);
     EXPECT_EQ(0u, rich->GetText().find(L"Terms of use"));
     EXPECT_TRUE(GetWindowLongW(rich->GetHWND(), GWL_STYLE) & ES_READONLY);
 }
@@ -661,13 +668,7 @@ TEST(SkinWindow, RichEditGivesEastAsianTextTheControlsFontAndNoCaret)
     TestWindow window;
     ASSERT_NE(nullptr, window.Open());
     auto* rich = window.m_PaintManager.FindControl<CRichEditUI>(L"Rich");
-    RtfSource source;
-    source.rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0 Terms\\par \\uc1\\u35768?\\u21487? here\\par}";
-    EDITSTREAM stream = {};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
-    stream.pfnCallback = ReadRtf;
-    rich->SetReadOnly(true);
-    ASSERT_GT(rich->StreamIn(SF_RTF, stream), 0);
+    ASSERT_GT(LoadReadOnlyRtf(rich, "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0 Terms\\par \\uc1\\u35768?\\u21487? here\\par}"), 0);
     LOGFONTW own = {};
     ASSERT_TRUE(GetObjectW(window.m_PaintManager.GetFont(rich->GetFont()), sizeof own, &own));
     auto faceAt = [&](LONG from, LONG to) {
