@@ -1,5 +1,6 @@
 #include "common/FileHelpers.h"
 
+#include "common/BackgroundCalls.h"
 #include "common/GuidHelpers.h"
 #include "common/Handles.h"
 #include "common/PathHelpers.h"
@@ -78,9 +79,13 @@ bool IsRootPath(const std::wstring& path)
 }
 
 // The path in its long form when it exists (the temporary folder is often
-// reported in its short form).
+// reported in its short form). Names the system shortens always hold a "~":
+// other paths are taken as they stand, since asking the file system costs a
+// directory search per component (about a millisecond a path under Wine).
 std::wstring LongForm(const std::wstring& path)
 {
+    if (path.find(L'~') == std::wstring::npos)
+        return path;
     DWORD size = GetLongPathNameW(path.c_str(), nullptr, 0);
     if (size == 0)
         return path;
@@ -530,6 +535,11 @@ std::wstring GetFirstMissingPath(const std::wstring& path)
         return {};
     std::wstring missing = GetFirstMissingPath(parent);
     return missing.empty() ? path : missing;
+}
+
+void ReadShellKnownFoldersInBackground()
+{
+    RunInBackground([] { GetKnownFolders(); });
 }
 
 bool IsShellKnownFolder(const std::wstring& folder)

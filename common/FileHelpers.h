@@ -85,6 +85,10 @@ std::wstring GetFirstMissingPath(const std::wstring& path);
 // programs, startup and application-data folders. Emptied, such a folder
 // still belongs to the system, never to a product.
 bool IsShellKnownFolder(const std::wstring& folder);
+// Reads the shell's known folders for IsShellKnownFolder on the background
+// thread, so that the first emptied folder of a run does not wait for the
+// shell's answers (tens of milliseconds under Wine).
+void ReadShellKnownFoldersInBackground();
 
 // Removes the folder and then each parent while it exists and is empty;
 // a drive or share root and a shell known folder are never touched, nor

@@ -1,5 +1,6 @@
 #include "install/InstallEntryPoint.h"
 
+#include "common/FileHelpers.h"
 #include "common/PathHelpers.h"
 #include "common/SharedConstants.h"
 #include "common/SystemHelpers.h"
@@ -58,6 +59,7 @@ int RunInstaller(HINSTANCE instance, const std::wstring& commandLine)
         return silent ? ExitNotAdministrator : ExitNormal;
     }
     SetAppCompatPersisted();
+    ReadShellKnownFoldersInBackground();
 
     IInstallModel* model = GetInstallModel();
     model->Init();

@@ -1,5 +1,6 @@
 // The uninstaller's entry point: the command line, the administrator test,
 // the model's start-up, the main page and its message loop.
+#include "common/FileHelpers.h"
 #include "common/PathHelpers.h"
 #include "common/SystemHelpers.h"
 #include "common/UnexpectedFailure.h"
@@ -63,6 +64,7 @@ int RunUninstaller(HINSTANCE instance, PWSTR commandLine)
     }
 
     SetAppCompatPersisted();
+    ReadShellKnownFoldersInBackground();
     model->Init();
     DuiLib::CPaintManagerUI::LoadMultiLanguageString(model->GetResName(), L"");
     ZylUninstallMainFrm page;
