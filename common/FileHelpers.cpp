@@ -185,9 +185,12 @@ struct KnownFolders {
     std::set<std::wstring, LessIgnoringCase> inProfile;
 };
 
+// Kept for the process and never destroyed: the background thread may read
+// them while the process ends, when registering a destructor would wait for
+// the runtime's exit lock that the ending thread holds.
 const KnownFolders& GetKnownFolders()
 {
-    static const KnownFolders known = [] {
+    static const KnownFolders* const known = new KnownFolders([] {
         KnownFolders made;
         const int machineFolders[] = {
             CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_SYSTEMX86, CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86,
@@ -238,8 +241,8 @@ const KnownFolders& GetKnownFolders()
                 made.inProfile.insert(path.substr(profile.size() + 1));
         }
         return made;
-    }();
-    return known;
+    }());
+    return *known;
 }
 
 // The first line of every batch file of ours.
@@ -539,6 +542,14 @@ std::wstring GetFirstMissingPath(const std::wstring& path)
 
 void ReadShellKnownFoldersInBackground()
 {
+    // The folders below are kept by their helpers once asked: asked here
+    // first, so that the background thread only reads what they keep.
+    GetProgramFilesX86Path();
+    GetProgramFilesPath();
+    GetProgramFilesX64Path();
+    GetCommonFilesPath();
+    GetWindowsPath();
+    GetSystemPath();
     RunInBackground([] { GetKnownFolders(); });
 }
 

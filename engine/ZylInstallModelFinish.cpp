@@ -175,7 +175,12 @@ void ZylInstallModel::WriteUninstallInfo(const std::wstring& sourceFolder, const
         }
     }
 
-    CreateLink(uninstaller, link, uninstaller, L"", infoFolder, config.ProjectName);
+    // Nothing in the run reads the shortcut, and saving it costs over ten
+    // milliseconds under Wine (its menu helper is started): it is made while
+    // the pages close, and the process waits for it on its way out.
+    RunInBackground([uninstaller, link, folder = infoFolder, name = config.ProjectName] {
+        CreateLink(uninstaller, link, uninstaller, L"", folder, name);
+    });
 }
 
 void ZylInstallModel::FailFinish(const std::wstring& uninstaller, const std::wstring& skin)

@@ -205,6 +205,27 @@ TEST(ControllerExit, TheSkinIsReleasedBeforeThePayloadFolderIsRemoved)
     testsupport::RemoveTree(folder);
 }
 
+TEST(ControllerExit, EveryWayOutEndsWhileTheKnownFoldersAreReadInTheBackground)
+{
+    // The read made a destructor wait for the runtime's exit lock, which the
+    // ending thread held while it waited for the read.
+    const std::wstring host = testsupport::ProgramDir() + L"\\ControllerExitHost.exe";
+    struct Case {
+        const wchar_t* mode;
+        DWORD code;
+    };
+    for (const Case& c :
+         {Case{L"known-folders-exit", 7}, Case{L"known-folders-return", 8}, Case{L"known-folders-in-pump", 6}}) {
+        SCOPED_TRACE(c.mode);
+        const UniqueHandle process = testsupport::StartProgram(host, std::wstring(c.mode) + L" -");
+        ASSERT_TRUE(process);
+        const DWORD code = testsupport::WaitForExitCode(process, 30000);
+        if (code == 0xFFFFFFFF)
+            TerminateProcess(process.Get(), 1);
+        EXPECT_EQ(c.code, code);
+    }
+}
+
 TEST(ControllerExit, EveryWayOutWaitsForTheCallsMadeInTheBackground)
 {
     testsupport::ScratchDir dir;

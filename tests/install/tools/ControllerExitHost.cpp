@@ -10,7 +10,12 @@
 //   ControllerExitHost background-in-pump <file>  Exit(6) inside a pump (ExitProcess)
 // each right after queueing a background call that writes the file half a
 // second later: the file exists only when the process waited for the call.
+//   ControllerExitHost known-folders-exit -       std::exit(7)
+//   ControllerExitHost known-folders-return -     returns 8 from main
+//   ControllerExitHost known-folders-in-pump -    Exit(6) inside a pump
+// each right after the background read of the shell's known folders began.
 #include "common/BackgroundCalls.h"
+#include "common/FileHelpers.h"
 #include "common/Handles.h"
 #include "engine/ZylInstallModel.h"
 #include "install/ZylInstallMessageBoxWnd.h"
@@ -96,6 +101,14 @@ int main()
             std::exit(3);
         if (mode == L"background-return")
             return 4;
+        return ExitInsidePump(controller);
+    }
+    if (mode.rfind(L"known-folders-", 0) == 0) {
+        ReadShellKnownFoldersInBackground();
+        if (mode == L"known-folders-exit")
+            std::exit(7);
+        if (mode == L"known-folders-return")
+            return 8;
         return ExitInsidePump(controller);
     }
     if (mode == L"payload") {
