@@ -2,6 +2,7 @@
 // Uninstall entry in its view, the uninstall shortcut and the reboot.
 #include "engine/ZylInstallModel.h"
 
+#include "common/BackgroundCalls.h"
 #include "common/GuidHelpers.h"
 #include "common/PathHelpers.h"
 #include "common/SystemHelpers.h"
@@ -52,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        WaitForBackgroundCalls();
         ZylInstallCmdParse::Instance()->Parse(L"");
         model.SetUIController(nullptr);
         for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
@@ -90,6 +92,8 @@ protected:
 TEST_F(FinishTest, DeploysTheUninstallerAndWritesTheEntry)
 {
     model.Finish();
+    // The shortcut is saved in the background; the process waits for it.
+    WaitForBackgroundCalls();
 
     const std::wstring uninstaller = info / (model.config.ProjectGUID + L".exe");
     EXPECT_EQ("uninstaller", ReadBytes(uninstaller));
