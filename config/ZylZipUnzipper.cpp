@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -31,6 +32,10 @@ constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 constexpr std::uint16_t kExtendedTimestampId = 0x5455; // "UT"
 constexpr DWORD kUnixDirectory = 0x40000000;
 constexpr DWORD kBufferSize = 64 * 1024;
+// Smaller reads are served from a block of this size read at their offset:
+// local headers and small entries lie one after the other, and under Wine a
+// read costs about as much for 30 bytes as for 64 KB (tens of microseconds).
+constexpr DWORD kReadBlockSize = 64 * 1024;
 // Entries up to this size are decompressed into memory and written by the
 // background writer; larger ones stream to their file block by block.
 constexpr std::uint32_t kInMemoryEntrySize = 16u << 20;
@@ -62,6 +67,25 @@ bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD size)
         size -= got;
     }
     return true;
+}
+
+// Reads up to size bytes at the offset, fewer only at the end of the file;
+// the count read, or -1 after a failure.
+long long ReadUpTo(HANDLE file, std::uint64_t offset, unsigned char* buffer, DWORD size)
+{
+    DWORD total = 0;
+    while (total < size) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset + total);
+        at.OffsetHigh = static_cast<DWORD>((offset + total) >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + total, size - total, &got, &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? total : -1;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
 }
 
 FILETIME UnixTimeToFileTime(std::uint32_t seconds)
@@ -165,6 +189,26 @@ struct ZylZipUnzipper::Archive {
             inflateEnd(&inflater);
     }
 
+    // Reads exactly size bytes at the offset, small reads through the block.
+    bool Read(std::uint64_t offset, void* buffer, DWORD size)
+    {
+        if (offset >= blockStart && offset - blockStart <= block.size() &&
+            size <= block.size() - (offset - blockStart)) {
+            std::copy_n(block.data() + (offset - blockStart), size, static_cast<unsigned char*>(buffer));
+            return true;
+        }
+        if (size >= kReadBlockSize)
+            return ReadAt(file.Get(), offset, buffer, size);
+        block.resize(kReadBlockSize);
+        const long long got = ReadUpTo(file.Get(), offset, block.data(), kReadBlockSize);
+        block.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        blockStart = offset;
+        if (got < static_cast<long long>(size))
+            return false;
+        std::copy_n(block.data(), size, static_cast<unsigned char*>(buffer));
+        return true;
+    }
+
     UniqueHandle file;
     std::uint32_t entryCount = 0;
     // Where the archive's own offset 0 lies in the file.
@@ -181,6 +225,9 @@ struct ZylZipUnzipper::Archive {
     std::vector<unsigned char> output;
     z_stream inflater = {};
     bool inflaterReady = false;
+    // The bytes of the file from blockStart on, as last read for Read.
+    std::vector<unsigned char> block;
+    std::uint64_t blockStart = 0;
 };
 
 ZylZipUnzipper::ZylZipUnzipper() = default;
@@ -300,7 +347,7 @@ int ZylZipUnzipper::ReadEntry(int index, ZipEntry& entry)
 
     unsigned char local[kLocalHeaderSize];
     const std::uint64_t localPosition = archive.shift + localOffset;
-    if (!ReadAt(archive.file.Get(), localPosition, local, sizeof local))
+    if (!archive.Read(localPosition, local, sizeof local))
         return kZipBadHeader;
     if (Le32(local) != kLocalHeaderSignature || Le16(local + 8) != method ||
         (method != kMethodStored && method != kMethodDeflated) || Le16(local + 26) != nameLength)
@@ -311,7 +358,7 @@ int ZylZipUnzipper::ReadEntry(int index, ZipEntry& entry)
     const std::uint16_t extraLength = Le16(local + 28);
     std::vector<unsigned char> extra(extraLength);
     if (extraLength > 0 &&
-        !ReadAt(archive.file.Get(), localPosition + kLocalHeaderSize + nameLength, extra.data(), extraLength))
+        !archive.Read(localPosition + kLocalHeaderSize + nameLength, extra.data(), extraLength))
         return kZipBadExtraField;
 
     ZipEntry read;
@@ -448,7 +495,7 @@ int ZylZipUnzipper::CopyEntryData(const std::function<bool(const unsigned char*,
         };
         while (!failed && remaining > 0 && status != Z_STREAM_END) {
             const DWORD chunk = remaining < kBufferSize ? static_cast<DWORD>(remaining) : kBufferSize;
-            if (!ReadAt(archive.file.Get(), offset, archive.input.data(), chunk)) {
+            if (!archive.Read(offset, archive.input.data(), chunk)) {
                 failed = true;
                 break;
             }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -231,6 +232,45 @@ TEST(ZylZipUnzipper, ReadsEntriesIntoMemoryCheckedAsExtractionsAre)
     // Nothing was written beside the archive.
     EXPECT_FALSE(Exists(dir / L"stored.txt"));
     EXPECT_FALSE(Exists(dir / L"folder"));
+}
+
+TEST(ZylZipUnzipper, EntriesAroundTheReadBlockGiveTheirOwnBytesInAnyOrder)
+{
+    // Small reads are served from a 64 KB block read ahead: headers and data
+    // that begin, end or straddle its edges, stored and deflated, the last
+    // entry ending at the file's end, read forwards and backwards.
+    ScratchDir dir;
+    std::vector<ziptest::Entry> entries;
+    std::vector<std::string> contents;
+    unsigned seed = 12345;
+    const std::size_t sizes[] = {1, 30, 65000, 65535, 65536, 65537, 3, 131072, 200000, 7, 0, 65536 - 46};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        std::string data(sizes[i], '\0');
+        for (char& c : data) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>(seed >> 16);
+        }
+        contents.push_back(data);
+        entries.push_back(ziptest::File("f" + std::to_string(i) + ".bin", data, i % 3 == 2 ? 8 : 0));
+    }
+    WriteBytes(dir / L"a.zip", ziptest::BuildZip(entries));
+    ZylZipUnzipper zip;
+    ASSERT_EQ(kZipOk, zip.Open(dir / L"a.zip"));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t n = 0; n < contents.size(); ++n) {
+            const std::size_t i = pass == 0 ? contents.size() - 1 - n : n;
+            SCOPED_TRACE(i);
+            std::string data;
+            EXPECT_EQ(kZipOk, zip.UnzipItemToMemory(static_cast<int>(i), data));
+            EXPECT_TRUE(data == contents[i]);
+        }
+    }
+    EXPECT_EQ(kZipOk, zip.UnzipAll(dir / L"out\\", nullptr));
+    zip.Close();
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(ReadBytes(dir / (L"out\\f" + std::to_wstring(i) + L".bin")) == contents[i]);
+    }
 }
 
 TEST(ZylZipUnzipper, ExtendedTimestampGivesTheTimesItHolds)
