@@ -147,8 +147,12 @@ public:
         int kind = 0;
         const std::wstring value = GetSystemEnvironmentValue(machine.Variable(), kind);
         text += L"[Environment]\n" + std::to_wstring(kind) + L":" + value + L"\n";
-        text += L"[InstallGUID]\n" + undotest::GetString(HKEY_LOCAL_MACHINE, undotest::View32,
-                                                       SharedConstants::InstallGuidKeyPath, machine.ComponentGuid());
+        // The InstallGUID key is every product's and stays when a product
+        // goes (on a fresh machine the first installation makes it): only
+        // the component's own value counts.
+        std::wstring guid = undotest::GetString(HKEY_LOCAL_MACHINE, undotest::View32,
+                                                SharedConstants::InstallGuidKeyPath, machine.ComponentGuid());
+        text += L"[InstallGUID]\n" + (guid == L"<no key>" ? std::wstring(L"<no value>") : guid);
         text += L"\n[Files]\n";
         std::vector<std::wstring> files;
         FindFilesRecursive(dir.Path(), files, L"*.*");
