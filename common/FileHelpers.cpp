@@ -491,10 +491,13 @@ int DecrementSharedDllCount(const std::wstring& path)
     return count;
 }
 
-int GetSharedDllCount(const std::wstring& path, bool view64)
+namespace {
+
+// The count of the file under the open SharedDLLs key; -1 when there is
+// none or it cannot be read.
+int ReadSharedDllCount(ZylRegKey& key, const std::wstring& path)
 {
-    ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_READ | (view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY));
-    if (path.empty() || !key.Open(SharedDllsPath(), false) || !key.ValueExists(path))
+    if (path.empty() || !key.ValueExists(path))
         return -1;
     int count = -1;
     switch (key.GetValueKind(path)) {
@@ -511,9 +514,29 @@ int GetSharedDllCount(const std::wstring& path, bool view64)
     return count;
 }
 
+} // namespace
+
+int GetSharedDllCount(const std::wstring& path, bool view64)
+{
+    ZylRegKey key(HKEY_LOCAL_MACHINE, KEY_READ | (view64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY));
+    return key.Open(SharedDllsPath(), false) ? ReadSharedDllCount(key, path) : -1;
+}
+
 bool IsSharedDllCounted(const std::wstring& path)
 {
-    return GetSharedDllCount(path, false) > 0 || GetSharedDllCount(path, true) > 0;
+    return SharedDllCountReader().IsCounted(path);
+}
+
+SharedDllCountReader::SharedDllCountReader()
+    : view32_(HKEY_LOCAL_MACHINE, KEY_READ | KEY_WOW64_32KEY), view64_(HKEY_LOCAL_MACHINE, KEY_READ | KEY_WOW64_64KEY)
+{
+    open32_ = view32_.Open(SharedDllsPath(), false);
+    open64_ = view64_.Open(SharedDllsPath(), false);
+}
+
+bool SharedDllCountReader::IsCounted(const std::wstring& path)
+{
+    return (open32_ && ReadSharedDllCount(view32_, path) > 0) || (open64_ && ReadSharedDllCount(view64_, path) > 0);
 }
 
 bool IsDirectoryEmpty(const std::wstring& folder)
@@ -631,15 +654,18 @@ bool DeleteFileOnly(const std::wstring& path, bool& deleted)
     deleted = false;
     if (path.empty())
         return true;
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    // Deleted at once; its attributes are asked only when that fails (a
+    // missing file or a folder is no failure): a removal deletes thousands
+    // of files, and under Wine each call goes to the server.
+    if (DeleteFileW(path.c_str())) {
+        deleted = true;
+        return true;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return true;
-    if (!DeleteFileW(path.c_str())) {
-        LogError(SharedConstants::DeleteFileErrorPrefix + path);
-        return false;
-    }
-    deleted = true;
-    return true;
+    LogError(SharedConstants::DeleteFileErrorPrefix + path);
+    return false;
 }
 
 void RemoveEmptiedFolder(const std::wstring& folder)

@@ -5,6 +5,8 @@
 //
 // Failures worth a trace go to the daily log at error level; every result
 // is reported through the return value, nothing is thrown.
+#include "common/ZylRegKey.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -68,6 +70,21 @@ int GetSharedDllCount(const std::wstring& path, bool view64);
 // True when the file has a count above 0 in either view: some product
 // still uses it.
 bool IsSharedDllCounted(const std::wstring& path);
+
+// IsSharedDllCounted through the keys of both views opened once: a removal
+// asks it of every file, and under Wine each opening is a call to the
+// server.
+class SharedDllCountReader {
+public:
+    SharedDllCountReader();
+    bool IsCounted(const std::wstring& path);
+
+private:
+    ZylRegKey view32_;
+    ZylRegKey view64_;
+    bool open32_ = false;
+    bool open64_ = false;
+};
 
 // True when the folder holds no entry whose name does not begin with a full
 // stop; a folder that cannot be listed (a missing one too) counts as empty.

@@ -442,6 +442,7 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
     // One opening of the shared-DLL key serves every record.
     ZylRegKey sharedDlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
     OpenSharedDlls(sharedDlls);
+    SharedDllCountReader counts;
     ForEachRecordFromLast(lines, [&](const std::wstring& data, const std::wstring& kind) {
         if (!UninstallRecordKind::IsFileCopyKind(kind)) {
             return false;
@@ -466,13 +467,13 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
             return false;
         }
         if (!counted) {
-            if (IsSharedDllCounted(path)) {
+            if (counts.IsCounted(path)) {
                 GetInstallLog()->WriteInfo(L"file kept, another product counts it: " + path);
             } else {
                 files.push_back(path);
             }
         } else {
-            DecideSharedFile(sharedDlls, path, files, (flags & UninstallRecordKind::FileDeleteConfirm) != 0);
+            DecideSharedFile(sharedDlls, counts, path, files, (flags & UninstallRecordKind::FileDeleteConfirm) != 0);
         }
         return false;
     });
@@ -481,7 +482,7 @@ void ZylUnInstallProxy::doDeleteFiles(std::vector<std::wstring>& lines)
     }
 }
 
-void ZylUnInstallProxy::DecideSharedFile(ZylRegKey& sharedDlls, const std::wstring& path,
+void ZylUnInstallProxy::DecideSharedFile(ZylRegKey& sharedDlls, SharedDllCountReader& counts, const std::wstring& path,
                                          std::vector<std::wstring>& files, bool confirm)
 {
     const int count = DecrementSharedDllCount(path);
@@ -489,7 +490,7 @@ void ZylUnInstallProxy::DecideSharedFile(ZylRegKey& sharedDlls, const std::wstri
         return;
     }
     // A count of the other registry view is another product's.
-    if (IsSharedDllCounted(path)) {
+    if (counts.IsCounted(path)) {
         GetInstallLog()->WriteInfo(L"file kept, another product counts it: " + path);
         return;
     }

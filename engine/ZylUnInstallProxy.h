@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class SharedDllCountReader;
 class ZylRegKey;
 class ZylUninstallLog;
 struct RegKeyRecord;
@@ -54,9 +55,10 @@ public:
     // either registry view) stays. A file that
     // has no count goes only when confirm is set, the run is not silent and
     // the user answers OK to question 22.
-    // sharedDlls: the shared-DLL key as OpenSharedDlls left it.
-    void DecideSharedFile(ZylRegKey& sharedDlls, const std::wstring& path, std::vector<std::wstring>& files,
-                          bool confirm);
+    // sharedDlls: the shared-DLL key as OpenSharedDlls left it; counts: the
+    // counts of both views, for the other view's.
+    void DecideSharedFile(ZylRegKey& sharedDlls, SharedDllCountReader& counts, const std::wstring& path,
+                          std::vector<std::wstring>& files, bool confirm);
 
     // Whether the last entry found belongs to the 64-bit form of its component.
     bool IsX64() const { return isX64; }

@@ -226,7 +226,8 @@ TEST_F(UnInstallProxyTest, DecideSharedFileTable)
         std::vector<std::wstring> files;
         ZylRegKey sharedDlls(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS);
         OpenSharedDlls(sharedDlls);
-        proxy.DecideSharedFile(sharedDlls, file, files, row.confirm);
+        SharedDllCountReader reader;
+        proxy.DecideSharedFile(sharedDlls, reader, file, files, row.confirm);
         EXPECT_EQ(row.collected ? std::vector<std::wstring>{file} : std::vector<std::wstring>{}, files) << row.title;
         EXPECT_EQ(row.countAfter, SharedDllCounts::Get(file)) << row.title;
         ASSERT_EQ(row.asked ? 1u : 0u, ui.boxes.size()) << row.title;
