@@ -156,6 +156,32 @@ long LoadReadOnlyRtf(CRichEditUI* rich, const std::string& rtf)
     return rich->StreamIn(SF_RTF, stream);
 }
 
+struct SampleItems {
+    CTreeNodeUI* parent;
+    CTreeNodeUI* child;
+    CTreeNodeUI* late;
+};
+
+// Items made before they have a place: the child is added to its parent
+// before the parent reaches the tree, the late one after, and given its box
+// only then.
+SampleItems AddSampleItems(CTreeViewUI* tree)
+{
+    auto* parent = new CTreeNodeUI();
+    parent->SetItemText(L"Tools");
+    auto* child = new CTreeNodeUI();
+    child->SetItemText(L"Help");
+    parent->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeHalfChecked));
+    child->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
+    parent->Add(child);
+    tree->Add(parent);
+    auto* late = new CTreeNodeUI();
+    late->SetItemText(L"Samples");
+    parent->Add(late);
+    late->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+    return {parent, child, late};
+}
+
 LRESULT HitTest(HWND hwnd, int x, int y)
 {
     POINT point = {x, y};
@@ -480,20 +506,7 @@ TEST(SkinWindow, TreeItemsShowTheirBoxPictureAndReportClicksOnIt)
     auto* tree = window.m_PaintManager.FindControl<CTreeViewUI>(L"Tree");
     ASSERT_NE(nullptr, tree);
 
-    // Items made before they have a place; the child is added to its parent
-    // before the parent reaches the tree.
-    auto* parent = new CTreeNodeUI();
-    parent->SetItemText(L"Tools");
-    auto* child = new CTreeNodeUI();
-    child->SetItemText(L"Help");
-    parent->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeHalfChecked));
-    child->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
-    parent->Add(child);
-    tree->Add(parent);
-    auto* late = new CTreeNodeUI();
-    late->SetItemText(L"Samples");
-    parent->Add(late);
-    late->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+    auto [parent, child, late] = AddSampleItems(tree);
 
     ASSERT_EQ(3, tree->GetCount());
     EXPECT_EQ(parent, tree->GetItemAt(0));
@@ -583,6 +596,10 @@ BOOL CALLBACK FindTip(HWND hwnd, LPARAM param)
     GetClassNameW(hwnd, name, 64);
     if (_wcsicmp(name, TOOLTIPS_CLASSW) != 0)
         return TRUE;
+    if (!search->control) {
+        search->found = search->found || GetWindow(hwnd, GW_OWNER) == search->page;
+        return TRUE;
+    }
     TOOLINFOW tool = {};
     tool.cbSize = sizeof tool;
     tool.hwnd = search->page;
@@ -592,34 +609,12 @@ BOOL CALLBACK FindTip(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
-// Whether a tip window of the thread holds the page's tip of the control.
+// Whether a tip window of the thread holds the page's tip of the control;
+// without a control, whether the page has a tip window at all.
 bool HasTip(HWND page, HWND control)
 {
     TipSearch search = {page, control, false};
     EnumThreadWindows(GetCurrentThreadId(), FindTip, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-struct PageTipSearch {
-    HWND page;
-    bool found;
-};
-
-BOOL CALLBACK FindPageTip(HWND hwnd, LPARAM param)
-{
-    auto* search = reinterpret_cast<PageTipSearch*>(param);
-    wchar_t name[64] = {};
-    GetClassNameW(hwnd, name, 64);
-    if (_wcsicmp(name, TOOLTIPS_CLASSW) == 0 && GetWindow(hwnd, GW_OWNER) == search->page)
-        search->found = true;
-    return TRUE;
-}
-
-// Whether a tip window of the thread belongs to the page.
-bool PageHasTipWindow(HWND page)
-{
-    PageTipSearch search = {page, false};
-    EnumThreadWindows(GetCurrentThreadId(), FindPageTip, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
@@ -696,24 +691,13 @@ TEST(SkinWindow, AWindowNeverShownKeepsWhatIsSetAndShowsItOnceShown)
     // Nobody reads a licence that is never shown.
     EXPECT_EQ(0, LoadReadOnlyRtf(rich, "{\\rtf1\\ansi Terms\\par}"));
     auto* tree = manager.FindControl<CTreeViewUI>(L"Tree");
-    auto* parent = new CTreeNodeUI();
-    parent->SetItemText(L"Tools");
-    parent->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeHalfChecked));
-    auto* child = new CTreeNodeUI();
-    child->SetItemText(L"Help");
-    child->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
-    parent->Add(child);
-    tree->Add(parent);
-    // Added under an item that has no native item yet.
-    auto* late = new CTreeNodeUI();
-    late->SetItemText(L"Samples");
-    parent->Add(late);
-    late->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+    // The late item is added under an item that has no native item yet.
+    auto [parent, child, late] = AddSampleItems(tree);
 
     // Nothing native, and every control says what was set.
     EXPECT_EQ(L"TestPage.xml", GetLayoutName(hwnd));
     EXPECT_EQ(0, CountChildWindows(hwnd));
-    EXPECT_FALSE(PageHasTipWindow(hwnd));
+    EXPECT_FALSE(HasTip(hwnd, nullptr));
     for (const wchar_t* name : {L"Title", L"Go", L"Box", L"Path", L"Rich", L"Bar", L"Tree"})
         EXPECT_EQ(nullptr, manager.FindControl(name)->GetHWND()) << name;
     EXPECT_EQ(std::vector<std::wstring>{L"textchanged:Path"}, window.notes);
