@@ -101,6 +101,8 @@ void CControlUI::SetPos(const RECT& pos)
 
 void CControlUI::SetFocus()
 {
+    if (!hwnd_ && manager_)
+        manager_->CreateNativeWindows();
     if (hwnd_)
         ::SetFocus(hwnd_);
 }

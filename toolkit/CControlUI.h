@@ -2,7 +2,10 @@
 // The base of every control of a skinned window. Each control is a native
 // child window of its page (found from outside by its layout name, which it
 // carries as the window property LayoutNameProperty), placed by the
-// layout's "pos" in the page's client coordinates. The kinds without a
+// layout's "pos" in the page's client coordinates. The native window is made
+// when the page is about to be shown (see CPaintManagerUI::
+// CreateNativeWindows); until then the control keeps what is set on it and
+// the native window starts with it. The kinds without a
 // native look of their own (pictures, labels, buttons, options) are drawn
 // by the toolkit over whatever lies beneath them. The control with the
 // keyboard focus is drawn in the colour of its "focusbordercolor" (always)
@@ -53,6 +56,7 @@ public:
     virtual void SetEnabled(bool enabled = true);
     const RECT& GetPos() const { return pos_; }
     virtual void SetPos(const RECT& pos);
+    // Makes the page's native windows first when they are not there yet.
     void SetFocus();
     bool HasFocus() const { return focused_; }
     // Whether Tab stops at the control (when it is visible and enabled).
@@ -73,12 +77,14 @@ public:
     CControlUI* GetParent() const { return parent_; }
     void SetParent(CControlUI* parent) { parent_ = parent; }
 
-    // The native window that carries the layout name.
+    // The native window that carries the layout name; null until it is made.
     HWND GetHWND() const { return hwnd_; }
     CPaintManagerUI* GetManager() const { return manager_; }
 
     // Used by the window's paint manager.
     void Attach(CPaintManagerUI* manager) { manager_ = manager; }
+    // Once the layout's attributes are set.
+    virtual void DoInit() {}
     // The native button is held down, as its draw request tells.
     void SetPushed(bool pushed) { pushed_ = pushed; }
     // Creates the native windows as children of the page.

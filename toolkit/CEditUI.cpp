@@ -60,8 +60,11 @@ std::wstring CEditUI::GetText() const
 void CEditUI::SetText(const std::wstring& text)
 {
     text_ = text;
+    // The native edit tells the change itself.
     if (hwnd_)
         SetWindowTextW(hwnd_, text.c_str());
+    else if (manager_)
+        manager_->SendNotify(this, L"textchanged");
 }
 
 void CEditUI::SetFont(int id)
@@ -75,7 +78,10 @@ void CEditUI::SetFont(int id)
 
 void CEditUI::SetAttribute(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"readonly")
+    // The layout's text is where the edit starts, not a change.
+    if (name == L"text" && !hwnd_)
+        text_ = value;
+    else if (name == L"readonly")
         SetReadOnly(ParseBool(value));
     else if (name == L"password")
         password_ = ParseBool(value);

@@ -1,5 +1,7 @@
 #include "toolkit/CLabelUI.h"
 
+#include "toolkit/CPaintManagerUI.h"
+
 #include <vector>
 
 namespace DuiLib {
@@ -30,15 +32,15 @@ void CLabelUI::SetAttribute(const std::wstring& name, const std::wstring& value)
     Invalidate();
 }
 
-void CLabelUI::CreateNative(HWND parent)
+void CLabelUI::DoInit()
 {
-    if (showTitle_) {
-        const int length = GetWindowTextLengthW(parent);
-        std::vector<wchar_t> title(static_cast<std::size_t>(length) + 1);
-        GetWindowTextW(parent, title.data(), length + 1);
-        text_ = title.data();
-    }
-    CControlUI::CreateNative(parent);
+    if (!showTitle_ || !manager_)
+        return;
+    HWND page = manager_->GetPaintWindow();
+    const int length = GetWindowTextLengthW(page);
+    std::vector<wchar_t> title(static_cast<std::size_t>(length) + 1);
+    GetWindowTextW(page, title.data(), length + 1);
+    text_ = title.data();
 }
 
 UINT CLabelUI::TextFormat() const

@@ -12,7 +12,7 @@ public:
     CLabelUI();
     const wchar_t* GetClass() const override { return L"Label"; }
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
-    void CreateNative(HWND parent) override;
+    void DoInit() override;
 
 protected:
     void PaintForeground(HDC dc) override;

@@ -11,6 +11,7 @@
 #include "toolkit/CRichEditUI.h"
 #include "toolkit/CTreeViewUI.h"
 #include "toolkit/CWindowWnd.h"
+#include "toolkit/CommonControls.h"
 #include "toolkit/LayoutNameProperty.h"
 #include "toolkit/SkinArchive.h"
 #include "toolkit/SkinImage.h"
@@ -288,11 +289,19 @@ bool CPaintManagerUI::LoadLayout(const std::wstring& zipFileName, const std::wst
     }
     ApplyWindowAttributes(layout);
     CreateFonts(layout);
-    for (const LayoutControl& description : layout.controls) {
-        std::unique_ptr<CControlUI> control = CreateControl(description);
+    for (const LayoutControl& description : layout.controls)
+        controls_.push_back(CreateControl(description));
+    SetLayoutName(hwnd_, layoutFile);
+    return true;
+}
+
+void CPaintManagerUI::CreateNativeWindows()
+{
+    if (nativesMade_ || !hwnd_ || CWindowWnd::IsNeverShow())
+        return;
+    nativesMade_ = true;
+    for (const auto& control : controls_)
         control->CreateNative(hwnd_);
-        controls_.push_back(std::move(control));
-    }
     // Later controls lie above earlier ones.
     for (const auto& control : controls_) {
         HWND top = control->GetHWND();
@@ -305,8 +314,6 @@ bool CPaintManagerUI::LoadLayout(const std::wstring& zipFileName, const std::wst
         if (!control->GetToolTip().empty())
             UpdateToolTip(control.get());
     }
-    SetLayoutName(hwnd_, layoutFile);
-    return true;
 }
 
 void CPaintManagerUI::ApplyWindowAttributes(const SkinLayout& layout)
@@ -379,6 +386,7 @@ std::unique_ptr<CControlUI> CPaintManagerUI::CreateControl(const LayoutControl& 
             control->SetAttribute(attribute.first, attribute.second);
         }
     }
+    control->DoInit();
     return control;
 }
 
@@ -542,10 +550,10 @@ void CPaintManagerUI::PaintWindow()
 
 void CPaintManagerUI::UpdateToolTip(CControlUI* control)
 {
-    // Nobody points at a window that is never shown: no tip window for it.
-    if (!hwnd_ || CWindowWnd::IsNeverShow())
+    if (!hwnd_)
         return;
     if (!toolTip_) {
+        comctl::Load();
         toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                                    GetInstance(), nullptr);
@@ -636,6 +644,7 @@ void CPaintManagerUI::ReleaseControls()
     for (const auto& control : controls_)
         control->DetachNative();
     focused_ = nullptr;
+    nativesMade_ = false;
     controls_.clear();
     for (const auto& font : fonts_)
         DeleteObject(font.second);

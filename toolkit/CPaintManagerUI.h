@@ -31,9 +31,16 @@ public:
     // The window's side.
     void Init(HWND hwnd);
     // Builds the controls of the layout file of the skin archive named
-    // (found in the resource folder). False, with the reason in the log,
-    // when the archive or the layout cannot be read.
+    // (found in the resource folder), without their native windows. False,
+    // with the reason in the log, when the archive or the layout cannot be
+    // read.
     bool LoadLayout(const std::wstring& zipFileName, const std::wstring& layoutFile);
+    // Makes the controls' native windows, once, with what was set on the
+    // controls so far: before the window is first shown, or when a control
+    // needs its own (the focus, a document to load). Never in a run whose
+    // windows are never shown: nobody would see them, and making them costs
+    // more than the rest of a page.
+    void CreateNativeWindows();
     HWND GetPaintWindow() const { return hwnd_; }
     // The control of that exact name; null when the layout has none.
     CControlUI* FindControl(const std::wstring& name) const;
@@ -148,6 +155,7 @@ private:
     UIColor focusColor_ = 0;
     std::wstring bkImage_;
     bool windowInitSent_ = false;
+    bool nativesMade_ = false;
     CControlUI* focused_ = nullptr;
     bool keyboardCues_ = false;
 

@@ -74,6 +74,9 @@ void CRichEditUI::SetReadOnly(bool readOnly)
 
 long CRichEditUI::StreamIn(int format, EDITSTREAM& stream)
 {
+    // The document is read into the native window only.
+    if (!hwnd_ && manager_)
+        manager_->CreateNativeWindows();
     if (!hwnd_)
         return 0;
     const auto read = static_cast<long>(SendMessageW(hwnd_, EM_STREAMIN, static_cast<WPARAM>(format),

@@ -17,7 +17,8 @@ public:
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const { return readOnly_; }
     // EM_STREAMIN with the format (SF_RTF, SF_TEXT): the number of
-    // characters read.
+    // characters read. The document goes into the native window only, made
+    // for it here; a window never shown reads none (0).
     long StreamIn(int format, EDITSTREAM& stream);
     LRESULT OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 

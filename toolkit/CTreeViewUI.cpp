@@ -2,7 +2,6 @@
 
 #include "toolkit/CPaintManagerUI.h"
 #include "toolkit/CommonControls.h"
-#include "toolkit/CWindowWnd.h"
 #include "toolkit/SkinImage.h"
 
 #include <cwchar>
@@ -43,9 +42,11 @@ void CTreeNodeUI::Add(CTreeNodeUI* child)
         return;
     child->parentNode_ = this;
     children_.emplace_back(child);
-    if (treeView_ && item_) {
+    // Without the tree's window the child joins the tree now and its native
+    // item comes with the window.
+    if (treeView_ && (item_ || !treeView_->GetHWND())) {
         child->Show(treeView_, item_);
-        if (treeView_->GetHWND())
+        if (item_)
             TreeView_Expand(treeView_->GetHWND(), item_, TVE_EXPAND);
     }
 }
@@ -168,6 +169,17 @@ HWND CTreeViewUI::CreateInner(HWND frame, const RECT& rc)
     return tree;
 }
 
+void CTreeViewUI::CreateNative(HWND parent)
+{
+    CFramedControlUI::CreateNative(parent);
+    if (!hwnd_)
+        return;
+    for (const StatePicture& picture : statePictures_)
+        AddStatePicture(picture);
+    for (const auto& top : nodes_)
+        top->Show(this, TVI_ROOT);
+}
+
 void CTreeViewUI::DetachNative()
 {
     for (const auto& top : nodes_)
@@ -214,37 +226,34 @@ int CTreeViewUI::StateImageIndex(const std::wstring& image, int width, int heigh
         return known->second;
     if (!manager_ || width <= 0 || height <= 0)
         return 0;
+    statePictures_.push_back({image, width, height});
+    const int index = static_cast<int>(statePictures_.size());
+    stateIndexes_[key] = index;
+    if (hwnd_)
+        AddStatePicture(statePictures_.back());
+    return index;
+}
+
+void CTreeViewUI::AddStatePicture(const StatePicture& picture)
+{
     if (!stateImages_) {
-        stateImages_ = comctl::ImageListCreate(width, height, ILC_COLOR32, 4, 4);
+        stateImages_ = comctl::ImageListCreate(picture.width, picture.height, ILC_COLOR32, 4, 4);
         if (!stateImages_)
-            return 0;
+            return;
         // State picture 0 means "none": keep that place empty.
-        HBITMAP blank = CreateTransparentBitmap(width, height);
+        HBITMAP blank = CreateTransparentBitmap(picture.width, picture.height);
         comctl::ImageListAdd(stateImages_, blank, nullptr);
         DeleteObject(blank);
-        if (hwnd_)
-            TreeView_SetImageList(hwnd_, stateImages_, TVSIL_STATE);
+        TreeView_SetImageList(hwnd_, stateImages_, TVSIL_STATE);
     }
-    HBITMAP rendered = nullptr;
-    if (CWindowWnd::IsNeverShow()) {
-        // Windows that are never shown never draw a box: each picture keeps
-        // its own place in the list but is not decoded (that alone starts
-        // GDI+ and the imaging codecs).
-        rendered = CreateTransparentBitmap(width, height);
-    } else {
-        const ImageDescription description = ImageDescription::Parse(image);
-        const SkinBitmap* bitmap = manager_->GetImage(description.file);
-        if (!bitmap)
-            return 0;
-        rendered = RenderSkinImage(*bitmap, description, width, height);
-    }
-    const int index = rendered ? comctl::ImageListAdd(stateImages_, rendered, nullptr) : -1;
-    if (rendered)
-        DeleteObject(rendered);
-    if (index <= 0)
-        return 0;
-    stateIndexes_[key] = index;
-    return index;
+    const ImageDescription description = ImageDescription::Parse(picture.image);
+    const SkinBitmap* bitmap = manager_->GetImage(description.file);
+    HBITMAP rendered = bitmap ? RenderSkinImage(*bitmap, description, picture.width, picture.height) : nullptr;
+    // A picture that cannot be read keeps its place, empty.
+    if (!rendered)
+        rendered = CreateTransparentBitmap(picture.width, picture.height);
+    comctl::ImageListAdd(stateImages_, rendered, nullptr);
+    DeleteObject(rendered);
 }
 
 LRESULT CTreeViewUI::OnNotifyMessage(NMHDR* header, bool& handled)

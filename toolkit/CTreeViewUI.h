@@ -76,6 +76,8 @@ public:
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     LRESULT OnNotifyMessage(NMHDR* header, bool& handled) override;
     LRESULT OnNativeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+    // The items added so far go into the new tree window, with their boxes.
+    void CreateNative(HWND parent) override;
     void DetachNative() override;
 
     // Takes ownership of the item and shows it, with its children, at the
@@ -87,8 +89,9 @@ public:
     UIColor GetItemTextColor() const { return itemTextColor_; }
     UIColor GetHotItemTextColor() const { return itemHotTextColor_; }
 
-    // Used by the items: the state picture of a box description, added on
-    // first use.
+    // Used by the items: the state picture of a box description, given its
+    // place on first use; the picture itself is drawn into the tree's list
+    // only once the tree has a window.
     int StateImageIndex(const std::wstring& image, int width, int height);
 
 protected:
@@ -101,8 +104,19 @@ private:
     void ClickBox(HTREEITEM item);
     void AppendInOrder(CTreeNodeUI* node, std::vector<CTreeNodeUI*>& out) const;
 
+    struct StatePicture {
+        std::wstring image;
+        int width;
+        int height;
+    };
+    // Draws the picture into the tree's list (made with the first), at the
+    // next place.
+    void AddStatePicture(const StatePicture& picture);
+
     std::vector<std::unique_ptr<CTreeNodeUI>> nodes_;
     HIMAGELIST stateImages_ = nullptr;
+    // In the order of their places, from 1 (0 means "none").
+    std::vector<StatePicture> statePictures_;
     std::map<std::wstring, int> stateIndexes_;
     UIColor itemTextColor_ = 0xFF333333;
     UIColor itemHotTextColor_ = 0xFF2F6FEB;

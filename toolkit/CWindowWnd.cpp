@@ -1,7 +1,6 @@
 #include "toolkit/CWindowWnd.h"
 
 #include "toolkit/CPaintManagerUI.h"
-#include "toolkit/CommonControls.h"
 
 namespace DuiLib {
 
@@ -27,8 +26,6 @@ HWND CWindowWnd::Create(HWND parent, const wchar_t* title, DWORD style, DWORD ex
         return nullptr;
     if (neverShow_)
         style &= ~WS_VISIBLE;
-    // The controls' window classes come with the common controls library.
-    comctl::Load();
     CreateWindowExW(exStyle, GetWindowClassName(), title ? title : L"", style, x, y, cx, cy, parent, nullptr,
                     CPaintManagerUI::GetInstance(), this);
     return hwnd_;

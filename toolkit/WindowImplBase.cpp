@@ -80,6 +80,12 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     switch (message) {
     case WM_CREATE:
         return OnCreate();
+    case WM_SHOWWINDOW:
+        // The controls' windows are there for the first paint.
+        if (wParam)
+            m_PaintManager.CreateNativeWindows();
+        handled = FALSE;
+        break;
     case WM_CLOSE:
         result = OnClose(message, wParam, lParam, handled);
         break;

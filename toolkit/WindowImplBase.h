@@ -2,8 +2,9 @@
 // The base of every skinned window: creating the window loads its layout
 // from the skin archive (GetZIPFileName in the resource folder, file
 // GetSkinFile) and then runs InitWindow, so the controls exist from there
-// on. The window draws its own caption: the layout's "caption" rectangle
-// drags it, as the page's OnNcHitTest decides (CaptionHitTest).
+// on; their native windows come as the window is first shown. The window
+// draws its own caption: the layout's "caption" rectangle drags it, as the
+// page's OnNcHitTest decides (CaptionHitTest).
 //
 // Message handlers follow one convention: handled is TRUE when the handler
 // is called; a handler that lets the message go on to the default handling

@@ -126,6 +126,8 @@ TEST(SkinArchiveFuzz, DamagedSkinsAreLoadedOrRefusedWithoutACrash)
             FuzzPage page(kLayouts[(round * 2 + k) % (sizeof kLayouts / sizeof kLayouts[0])]);
             if (page.Create(nullptr, L"fuzz", WS_POPUP, 0)) {
                 ++windows;
+                // As a page about to be shown makes them.
+                page.m_PaintManager.CreateNativeWindows();
                 testsupport::PumpMessagesUntil([] { return false; }, 5);
                 DestroyWindow(page.GetHWND());
             } else {

@@ -8,6 +8,7 @@
 #include "toolkit/WindowImplBase.h"
 
 #include "tests/config/ZipTestWriter.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowDriver.h"
 
@@ -39,6 +40,7 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <Button name="Shut" pos="360,0,400,40" text="x"/>
   <Button name="Gone" pos="210,50,290,80" text="Gone" visible="false"/>
   <Button name="Off" pos="300,50,390,80" text="Off" enabled="false"/>
+  <Label name="Caption" pos="10,260,200,280" showtitle="true"/>
 </Window>
 )";
 
@@ -152,6 +154,32 @@ long LoadReadOnlyRtf(CRichEditUI* rich, const std::string& rtf)
     stream.pfnCallback = ReadRtf;
     rich->SetReadOnly(true);
     return rich->StreamIn(SF_RTF, stream);
+}
+
+struct SampleItems {
+    CTreeNodeUI* parent;
+    CTreeNodeUI* child;
+    CTreeNodeUI* late;
+};
+
+// Items made before they have a place: the child is added to its parent
+// before the parent reaches the tree, the late one after, and given its box
+// only then.
+SampleItems AddSampleItems(CTreeViewUI* tree)
+{
+    auto* parent = new CTreeNodeUI();
+    parent->SetItemText(L"Tools");
+    auto* child = new CTreeNodeUI();
+    child->SetItemText(L"Help");
+    parent->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeHalfChecked));
+    child->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
+    parent->Add(child);
+    tree->Add(parent);
+    auto* late = new CTreeNodeUI();
+    late->SetItemText(L"Samples");
+    parent->Add(late);
+    late->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+    return {parent, child, late};
 }
 
 LRESULT HitTest(HWND hwnd, int x, int y)
@@ -478,20 +506,7 @@ TEST(SkinWindow, TreeItemsShowTheirBoxPictureAndReportClicksOnIt)
     auto* tree = window.m_PaintManager.FindControl<CTreeViewUI>(L"Tree");
     ASSERT_NE(nullptr, tree);
 
-    // Items made before they have a place; the child is added to its parent
-    // before the parent reaches the tree.
-    auto* parent = new CTreeNodeUI();
-    parent->SetItemText(L"Tools");
-    auto* child = new CTreeNodeUI();
-    child->SetItemText(L"Help");
-    parent->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeHalfChecked));
-    child->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
-    parent->Add(child);
-    tree->Add(parent);
-    auto* late = new CTreeNodeUI();
-    late->SetItemText(L"Samples");
-    parent->Add(late);
-    late->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
+    auto [parent, child, late] = AddSampleItems(tree);
 
     ASSERT_EQ(3, tree->GetCount());
     EXPECT_EQ(parent, tree->GetItemAt(0));
@@ -581,6 +596,10 @@ BOOL CALLBACK FindTip(HWND hwnd, LPARAM param)
     GetClassNameW(hwnd, name, 64);
     if (_wcsicmp(name, TOOLTIPS_CLASSW) != 0)
         return TRUE;
+    if (!search->control) {
+        search->found = search->found || GetWindow(hwnd, GW_OWNER) == search->page;
+        return TRUE;
+    }
     TOOLINFOW tool = {};
     tool.cbSize = sizeof tool;
     tool.hwnd = search->page;
@@ -590,7 +609,8 @@ BOOL CALLBACK FindTip(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
-// Whether a tip window of the thread holds the page's tip of the control.
+// Whether a tip window of the thread holds the page's tip of the control;
+// without a control, whether the page has a tip window at all.
 bool HasTip(HWND page, HWND control)
 {
     TipSearch search = {page, control, false};
@@ -598,38 +618,171 @@ bool HasTip(HWND page, HWND control)
     return search.found;
 }
 
+BOOL CALLBACK CountChild(HWND, LPARAM count)
+{
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int CountChildWindows(HWND page)
+{
+    int count = 0;
+    EnumChildWindows(page, CountChild, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// The page's child windows, topmost first, by the layout name they carry
+// (a frame by its native window's).
+std::vector<std::wstring> ChildrenTopFirst(HWND page)
+{
+    std::vector<std::wstring> names;
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::wstring name = GetLayoutName(child);
+        if (name.empty() && GetWindow(child, GW_CHILD))
+            name = GetLayoutName(GetWindow(child, GW_CHILD));
+        names.push_back(name);
+    }
+    return names;
+}
+
+RECT RectInPage(HWND control, HWND page)
+{
+    RECT rc = {};
+    GetWindowRect(control, &rc);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
 } // namespace
 
-TEST(SkinWindow, WindowsNeverShownKeepTheirTreeBoxesButDrawNoPicturesAndMakeNoTips)
+// A silent run's pages: no child window, and none of the common controls,
+// in a process of its own that links nothing else of them.
+TEST(SkinWindow, AWindowNeverShownMakesNoChildWindowsAndLeavesTheCommonControlsUnloaded)
 {
     ScratchSkin skin;
-    for (const bool neverShown : {false, true}) {
-        CWindowWnd::SetNeverShow(neverShown);
-        TestWindow window;
-        HWND hwnd = window.Open();
-        ASSERT_NE(nullptr, hwnd);
-        auto* tree = window.m_PaintManager.FindControl<CTreeViewUI>(L"Tree");
-        auto* first = new CTreeNodeUI();
-        auto* second = new CTreeNodeUI();
-        first->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeChecked));
-        second->SetAttribute(L"checkboxattr", CheckBoxAttributeText(NodeUnchecked));
-        tree->Add(first);
-        tree->Add(second);
-        CControlUI* go = window.m_PaintManager.FindControl(L"Go");
-        go->SetToolTip(L"Starts it");
-        CWindowWnd::SetNeverShow(false);
+    const std::wstring probe = testsupport::ProgramDir() + L"\\NeverShownProbe.exe";
+    EXPECT_EQ(0u, testsupport::RunProgramForExitCode(probe, L"\"" + skin.dir.Path() + L"\""));
+}
 
-        // The boxes keep their own places in the list either way.
-        HWND native = tree->GetHWND();
-        const int checked = (TreeView_GetItemState(native, first->GetNativeItem(), TVIS_STATEIMAGEMASK) >> 12) & 0xF;
-        const int unchecked = (TreeView_GetItemState(native, second->GetNativeItem(), TVIS_STATEIMAGEMASK) >> 12) & 0xF;
-        EXPECT_NE(0, checked) << neverShown;
-        EXPECT_NE(0, unchecked) << neverShown;
-        EXPECT_NE(checked, unchecked) << neverShown;
-        // What nobody sees is not decoded, and nobody points at it.
-        EXPECT_EQ(!neverShown, BoxPictureHasPixels(native, checked)) << neverShown;
-        EXPECT_EQ(!neverShown, HasTip(hwnd, go->GetHWND())) << neverShown;
+TEST(SkinWindow, AWindowNeverShownKeepsWhatIsSetAndShowsItOnceShown)
+{
+    ScratchSkin skin;
+    CWindowWnd::SetNeverShow(true);
+    TestWindow window;
+    HWND hwnd = window.Open();
+    ASSERT_NE(nullptr, hwnd);
+    CPaintManagerUI& manager = window.m_PaintManager;
+    manager.FindControl(L"Title")->SetText(L"Installing");
+    CControlUI* go = manager.FindControl(L"Go");
+    go->SetToolTip(L"Starts it");
+    go->SetEnabled(false);
+    go->SetPos(RECT{20, 50, 100, 80});
+    manager.FindControl(L"Gone")->SetVisible(true);
+    manager.FindControl(L"Off")->SetEnabled(true);
+    manager.FindControl<CCheckBoxUI>(L"Box")->SetCheck(true);
+    auto* edit = manager.FindControl<CEditUI>(L"Path");
+    edit->SetText(L"C:\\Tools");
+    edit->SetReadOnly(true);
+    edit->SetFocus();
+    auto* bar = manager.FindControl<CProgressUI>(L"Bar");
+    bar->SetMaxValue(200);
+    bar->SetValue(50);
+    auto* rich = manager.FindControl<CRichEditUI>(L"Rich");
+    // Nobody reads a licence that is never shown.
+    EXPECT_EQ(0, LoadReadOnlyRtf(rich, "{\\rtf1\\ansi Terms\\par}"));
+    auto* tree = manager.FindControl<CTreeViewUI>(L"Tree");
+    // The late item is added under an item that has no native item yet.
+    auto [parent, child, late] = AddSampleItems(tree);
+
+    // Nothing native, and every control says what was set.
+    EXPECT_EQ(L"TestPage.xml", GetLayoutName(hwnd));
+    EXPECT_EQ(0, CountChildWindows(hwnd));
+    EXPECT_FALSE(HasTip(hwnd, nullptr));
+    for (const wchar_t* name : {L"Title", L"Go", L"Box", L"Path", L"Rich", L"Bar", L"Tree"})
+        EXPECT_EQ(nullptr, manager.FindControl(name)->GetHWND()) << name;
+    EXPECT_EQ(std::vector<std::wstring>{L"textchanged:Path"}, window.notes);
+    EXPECT_EQ(L"Installing", manager.FindControl(L"Title")->GetText());
+    EXPECT_EQ(L"Test page", manager.FindControl(L"Caption")->GetText());
+    EXPECT_EQ(L"C:\\Tools", edit->GetText());
+    EXPECT_TRUE(manager.FindControl<CCheckBoxUI>(L"Box")->GetCheck());
+    EXPECT_EQ(50, bar->GetValue());
+    EXPECT_FALSE(go->IsEnabled());
+    EXPECT_TRUE(manager.FindControl(L"Gone")->IsVisible());
+    ASSERT_EQ(3, tree->GetCount());
+    EXPECT_EQ(late, tree->GetItemAt(2));
+    EXPECT_EQ(tree, late->GetTreeView());
+    EXPECT_EQ(nullptr, parent->GetNativeItem());
+
+    // Shown later, the page gets its children with that state.
+    CWindowWnd::SetNeverShow(false);
+    window.ShowWindow(true, false);
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    struct Case {
+        const wchar_t* name;
+        bool (*shows)(HWND native, HWND page);
+    };
+    const Case cases[] = {
+        {L"Title", [](HWND native, HWND) { return testsupport::WindowText(native) == L"Installing"; }},
+        {L"Caption", [](HWND native, HWND) { return testsupport::WindowText(native) == L"Test page"; }},
+        {L"Go",
+         [](HWND native, HWND page) {
+             const RECT rc = RectInPage(native, page);
+             return !IsWindowEnabled(native) && rc.left == 20 && rc.top == 50 && rc.right == 100 && rc.bottom == 80;
+         }},
+        {L"Gone", [](HWND native, HWND) { return IsWindowVisible(native) != FALSE; }},
+        {L"Hidden", [](HWND native, HWND) { return !IsWindowVisible(native); }},
+        {L"Off", [](HWND native, HWND) { return IsWindowEnabled(native) != FALSE; }},
+        {L"Box", [](HWND native, HWND) { return SendMessageW(native, BM_GETCHECK, 0, 0) == BST_CHECKED; }},
+        {L"Path",
+         [](HWND native, HWND) {
+             return testsupport::WindowText(native) == L"C:\\Tools" &&
+                    (GetWindowLongW(native, GWL_STYLE) & ES_READONLY) != 0;
+         }},
+        {L"Rich", [](HWND native, HWND) { return (GetWindowLongW(native, GWL_STYLE) & ES_READONLY) != 0; }},
+        {L"Bar",
+         [](HWND native, HWND) {
+             return SendMessageW(native, PBM_GETPOS, 0, 0) == 50 && SendMessageW(native, PBM_GETRANGE, FALSE, 0) == 200;
+         }},
+        {L"Tree", [](HWND native, HWND) { return TreeView_GetCount(native) == 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND native = manager.FindControl(c.name)->GetHWND();
+        ASSERT_NE(nullptr, native);
+        EXPECT_EQ(native, testsupport::FindControl(hwnd, c.name));
+        EXPECT_TRUE(c.shows(native, hwnd));
     }
+    EXPECT_EQ(L"C:\\Tools", edit->GetText());
+    EXPECT_TRUE(HasTip(hwnd, go->GetHWND()));
+    // Later controls lie above earlier ones.
+    const std::vector<std::wstring> topFirst = {L"Caption", L"Off",  L"Gone", L"Shut",     L"Hidden",
+                                                L"Tree",    L"Bar",  L"Rich", L"Path",     L"Box",
+                                                L"Go",      L"Untitled", L"Title", L"Back"};
+    EXPECT_EQ(topFirst, ChildrenTopFirst(hwnd));
+
+    // The tree's items, in their places, expanded, with their boxes drawn.
+    HWND native = tree->GetHWND();
+    ASSERT_NE(nullptr, parent->GetNativeItem());
+    EXPECT_EQ(parent->GetNativeItem(), TreeView_GetParent(native, child->GetNativeItem()));
+    EXPECT_EQ(child->GetNativeItem(), TreeView_GetPrevSibling(native, late->GetNativeItem()));
+    EXPECT_TRUE(TreeView_GetItemState(native, parent->GetNativeItem(), TVIS_EXPANDED) & TVIS_EXPANDED);
+    std::vector<int> pictures;
+    for (CTreeNodeUI* node : {parent, child, late}) {
+        wchar_t text[32] = {};
+        TVITEMW item = {};
+        item.mask = TVIF_TEXT;
+        item.hItem = node->GetNativeItem();
+        item.pszText = text;
+        item.cchTextMax = 32;
+        ASSERT_TRUE(TreeView_GetItem(native, &item));
+        EXPECT_EQ(node->GetItemText(), text);
+        const int picture = (TreeView_GetItemState(native, node->GetNativeItem(), TVIS_STATEIMAGEMASK) >> 12) & 0xF;
+        EXPECT_TRUE(BoxPictureHasPixels(native, picture)) << picture;
+        pictures.push_back(picture);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_NE(pictures[0], pictures[2]);
+    EXPECT_NE(pictures[1], pictures[2]);
 }
 
 TEST(SkinWindow, ProgressKeepsItsValueInItsRangeAndShowsItOutside)

@@ -234,14 +234,17 @@ TEST(UninstallerStartedByWindows, RemovesTheWholeProduct)
     // It waits for the program it started.
     UniqueHandle wine = testsupport::StartProgram(std::wstring(system) + L"\\uninstaller.exe", L"--remove " + product.Key());
     ASSERT_TRUE(wine);
-    HWND main = nullptr;
-    for (int waited = 0; waited < 200 && !main; ++waited, Sleep(50))
-        main = FindWindowW(L"ZylUninstallMain", nullptr);
-    ASSERT_NE(main, nullptr);
+    HWND made = nullptr;
+    for (int waited = 0; waited < 200 && !made; ++waited, Sleep(50))
+        made = FindWindowW(L"ZylUninstallMain", nullptr);
+    ASSERT_NE(made, nullptr);
     DWORD processId = 0;
-    GetWindowThreadProcessId(main, &processId);
+    GetWindowThreadProcessId(made, &processId);
     UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     ASSERT_TRUE(process);
+    // Its controls are there once it is shown.
+    HWND main = WaitForProcessWindow(processId, L"ZylUninstallMain");
+    ASSERT_NE(main, nullptr);
 
     Click(FindControl(main, L"ButtonUninstall"));
     HWND question = WaitForProcessWindow(processId, L"ZylUninstallMessageBox");
