@@ -3,44 +3,28 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
-struct BackgroundQueue {
+struct BackgroundThreads {
     std::mutex lock;
-    std::condition_variable changed;
-    std::deque<std::function<void()>> calls;
-    std::thread worker;
-    bool closing = false;
+    std::vector<std::thread> running;
 };
 
-BackgroundQueue& Queue()
+BackgroundThreads& Threads()
 {
-    static BackgroundQueue queue;
-    return queue;
+    static BackgroundThreads threads;
+    return threads;
 }
 
-void RunQueuedCalls()
+void RunWithCom(const std::function<void()>& call)
 {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    BackgroundQueue& queue = Queue();
-    std::unique_lock<std::mutex> held(queue.lock);
-    for (;;) {
-        queue.changed.wait(held, [&] { return queue.closing || !queue.calls.empty(); });
-        if (queue.calls.empty())
-            break;
-        std::function<void()> call = std::move(queue.calls.front());
-        queue.calls.pop_front();
-        held.unlock();
-        call();
-        held.lock();
-    }
-    held.unlock();
+    call();
     if (SUCCEEDED(com))
         CoUninitialize();
 }
@@ -49,31 +33,28 @@ void RunQueuedCalls()
 
 void RunInBackground(std::function<void()> call)
 {
-    // The queue first: the runtime's exit handlers run in the reverse order,
-    // so the wait comes before the queue is destroyed.
-    BackgroundQueue& queue = Queue();
+    // The threads first: the runtime's exit handlers run in the reverse
+    // order, so the wait comes before the list is destroyed.
+    BackgroundThreads& threads = Threads();
     static const bool registered = std::atexit(WaitForBackgroundCalls) == 0;
     (void)registered;
-    std::lock_guard<std::mutex> held(queue.lock);
-    queue.calls.push_back(std::move(call));
-    if (!queue.worker.joinable()) {
-        queue.closing = false;
-        queue.worker = std::thread(RunQueuedCalls);
-    }
-    queue.changed.notify_one();
+    std::lock_guard<std::mutex> held(threads.lock);
+    threads.running.emplace_back(RunWithCom, std::move(call));
 }
 
 void WaitForBackgroundCalls()
 {
-    BackgroundQueue& queue = Queue();
-    std::thread worker;
-    {
-        std::lock_guard<std::mutex> held(queue.lock);
-        if (!queue.worker.joinable())
+    BackgroundThreads& threads = Threads();
+    // A call may queue another while it runs: waited for too.
+    for (;;) {
+        std::vector<std::thread> running;
+        {
+            std::lock_guard<std::mutex> held(threads.lock);
+            running.swap(threads.running);
+        }
+        if (running.empty())
             return;
-        queue.closing = true;
-        worker = std::move(queue.worker);
+        for (std::thread& thread : running)
+            thread.join();
     }
-    queue.changed.notify_one();
-    worker.join();
 }

@@ -1,5 +1,5 @@
-// Calls made in the background: in order, on a thread of their own with
-// COM, waited for on request.
+// Calls made in the background: side by side, each on a thread of its own
+// with COM, all waited for on request.
 #include "common/BackgroundCalls.h"
 
 #include <windows.h>
@@ -7,38 +7,58 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <mutex>
 #include <vector>
 
-TEST(BackgroundCalls, RunInOrderOnAThreadWithComAndAreWaitedFor)
+namespace {
+
+struct Done {
+    int index;
+    DWORD thread;
+    HRESULT com;
+};
+
+std::mutex doneLock;
+std::vector<Done> done;
+
+void Record(int index)
+{
+    const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(result))
+        CoUninitialize();
+    std::lock_guard<std::mutex> held(doneLock);
+    done.push_back({index, GetCurrentThreadId(), result});
+}
+
+} // namespace
+
+TEST(BackgroundCalls, RunSideBySideOnThreadsWithComAndAreAllWaitedFor)
 {
     const DWORD self = GetCurrentThreadId();
-    std::vector<int> order;
-    std::vector<DWORD> threads;
-    std::vector<HRESULT> com;
     for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < 3; ++i) {
-            RunInBackground([&, i] {
-                // The first call of the batch is slow: the others still wait their turn.
-                if (i == 0)
-                    Sleep(200);
-                order.push_back(round * 10 + i);
-                threads.push_back(GetCurrentThreadId());
-                const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-                com.push_back(result);
-                if (SUCCEEDED(result))
-                    CoUninitialize();
+        done.clear();
+        // The first call is slow: the others do not wait for it.
+        RunInBackground([] {
+            Sleep(500);
+            Record(0);
+        });
+        RunInBackground([] { Record(1); });
+        // A call that starts another: the wait covers that one too.
+        RunInBackground([] {
+            Record(2);
+            RunInBackground([] {
+                Sleep(100);
+                Record(3);
             });
-        }
-        // After a wait the next call starts the thread again.
+        });
         WaitForBackgroundCalls();
-        ASSERT_EQ(static_cast<std::size_t>((round + 1) * 3), order.size());
-    }
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 10, 11, 12}), order);
-    for (std::size_t i = 0; i < threads.size(); ++i) {
-        EXPECT_NE(self, threads[i]);
-        // Already initialised for a single-threaded apartment there.
-        EXPECT_EQ(S_FALSE, com[i]);
+        ASSERT_EQ(4u, done.size());
+        EXPECT_EQ(0, done.back().index);
+        for (const Done& call : done) {
+            EXPECT_NE(self, call.thread);
+            // Already initialised for a single-threaded apartment there.
+            EXPECT_EQ(S_FALSE, call.com);
+        }
     }
     WaitForBackgroundCalls();
 }
