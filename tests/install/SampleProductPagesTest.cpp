@@ -65,7 +65,10 @@ void ShootShortPage(DWORD processId, const wchar_t* windowClass, const std::wstr
     for (int tries = 0; tries < 5000; ++tries) {
         testsupport::HeldWorkers held(processId, 0);
         HWND page = testsupport::WaitForProcessWindow(processId, windowClass, nullptr, 0);
-        if (page && testsupport::BlackRows(page).empty()) {
+        // Whole means no black stretch a quarter of the page wide: a child
+        // window not yet drawn shows as a black box, not as a black row.
+        RECT client = {};
+        if (page && GetClientRect(page, &client) && testsupport::BlackRows(page, 0, client.right / 4).empty()) {
             Snapshot(page, name);
             return;
         }

@@ -7,26 +7,26 @@
 
 namespace testsupport {
 
-// The rows of the window's client area from top to bottom up to the
-// height given (the whole area for 0) that are black from edge to edge;
-// their numbers, counted from the client area's top.
-inline std::vector<int> BlackRows(HWND window, int height = 0)
+// The window's client area as the screen shows it, rows from top to bottom
+// up to the height given (the whole area for 0), 0x00RRGGBB each; width
+// tells the pixels of a row. Empty when it cannot be read.
+inline std::vector<DWORD> ScreenPixels(HWND window, int height, int& width)
 {
-    std::vector<int> black;
+    std::vector<DWORD> pixels;
+    width = 0;
     RECT client;
     if (!GetClientRect(window, &client))
-        return black;
+        return pixels;
     POINT origin = {0, 0};
     ClientToScreen(window, &origin);
-    const int width = client.right;
     const int rows = height > 0 && height < client.bottom ? height : client.bottom;
-    if (width <= 0 || rows <= 0)
-        return black;
+    if (client.right <= 0 || rows <= 0)
+        return pixels;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biWidth = client.right;
     info.bmiHeader.biHeight = -rows;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
@@ -34,22 +34,42 @@ inline std::vector<int> BlackRows(HWND window, int height = 0)
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (bitmap && bits) {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, rows, screen, origin.x, origin.y, SRCCOPY | CAPTUREBLT);
+        BitBlt(memory, 0, 0, client.right, rows, screen, origin.x, origin.y, SRCCOPY | CAPTUREBLT);
         GdiFlush();
-        const auto* pixels = static_cast<const DWORD*>(bits);
-        for (int y = 0; y < rows; ++y) {
-            bool allBlack = true;
-            for (int x = 0; x < width && allBlack; ++x)
-                allBlack = (pixels[y * width + x] & 0xFFFFFF) == 0;
-            if (allBlack)
-                black.push_back(y);
-        }
+        const auto* read = static_cast<const DWORD*>(bits);
+        pixels.assign(read, read + static_cast<size_t>(client.right) * rows);
+        width = client.right;
         SelectObject(memory, old);
     }
     if (bitmap)
         DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    for (DWORD& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// The rows of the window's client area from top to bottom up to the
+// height given (the whole area for 0) that hold a black stretch at least
+// that many pixels long (the whole width for 0: black from edge to edge);
+// their numbers, counted from the client area's top.
+inline std::vector<int> BlackRows(HWND window, int height = 0, int stretch = 0)
+{
+    std::vector<int> black;
+    int width = 0;
+    const std::vector<DWORD> pixels = ScreenPixels(window, height, width);
+    const int needed = stretch > 0 && stretch < width ? stretch : width;
+    for (size_t row = 0; width > 0 && row < pixels.size() / width; ++row) {
+        int run = 0;
+        int longest = 0;
+        for (int x = 0; x < width; ++x) {
+            run = pixels[row * width + x] == 0 ? run + 1 : 0;
+            longest = run > longest ? run : longest;
+        }
+        if (longest >= needed)
+            black.push_back(static_cast<int>(row));
+    }
     return black;
 }
 
