@@ -10,12 +10,6 @@ constexpr int kExtractionTenths = 3;
 constexpr int kCopyTenths = 7;
 constexpr int kMaxComponentPercent = 99;
 
-std::wstring PercentOf(std::uint64_t done, std::uint64_t total)
-{
-    const std::uint64_t percent = total == 0 ? 0 : done * 100 / total;
-    return std::to_wstring(percent) + L"%";
-}
-
 } // namespace
 
 std::shared_ptr<ZylInstallProgress> ZylInstallProgress::Instance()
@@ -157,8 +151,14 @@ void ZylInstallProgress::SetPackageDone(const std::wstring& package, std::uint64
         if (found == packages.end()) {
             return;
         }
-        found->second.done = done;
-        percentText = PercentOf(done, found->second.total);
+        PackageProgress& progress = found->second;
+        progress.done = done;
+        const int percent = static_cast<int>(progress.total == 0 ? 0 : done * 100 / progress.total);
+        percentText = std::to_wstring(percent) + L"%";
+        if (percent == progress.noticedPercent) {
+            return;
+        }
+        progress.noticedPercent = percent;
     }
     Notify();
 }

@@ -38,6 +38,8 @@ public:
         std::uint64_t total = 0;
         std::uint64_t done = 0;
         std::uint64_t weight = 0;
+        // The percent of the last notice; -1 before the first.
+        int noticedPercent = -1;
     };
 
     // The process's object, created on the first call.
@@ -65,7 +67,9 @@ public:
     void SetPackageWeight(const std::wstring& package, std::uint64_t weight);
     // Both do nothing for a package without an entry. SetPackageDone sets
     // the percent line to done x 100 / total and "%" ("0%" while the total
-    // is 0) and posts.
+    // is 0) and posts when that percent differs from the one it last posted
+    // for the package: readers report every entry, thousands of them, and
+    // the page shows only the percent.
     void SetPackageTotal(const std::wstring& package, std::uint64_t total);
     void SetPackageDone(const std::wstring& package, std::uint64_t done);
 

@@ -129,6 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Map keys are case-sensitive.
         PostCase{"DoneOfOtherCase", [](ZylInstallProgress& p) { p.SetPackageDone(L"KNOWN.zip", 5); }, 0, L""},
         PostCase{"PackageDone", [](ZylInstallProgress& p) { p.SetPackageDone(L"known.zip", 50); }, 1, L"25%"},
+        // The page shows the percent: entries within one percent post once.
+        PostCase{"DoneTwiceWithinAPercent",
+                 [](ZylInstallProgress& p) {
+                     p.SetPackageDone(L"known.zip", 50);
+                     p.SetPackageDone(L"known.zip", 51);
+                 },
+                 1, L"25%"},
+        PostCase{"DoneIntoTheNextPercent",
+                 [](ZylInstallProgress& p) {
+                     p.SetPackageDone(L"known.zip", 50);
+                     p.SetPackageDone(L"known.zip", 52);
+                 },
+                 2, L"26%"},
         PostCase{"DoneWithoutTotal",
                  [](ZylInstallProgress& p) {
                      p.SetPackageWeight(L"empty.zip", 1);
